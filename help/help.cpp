@@ -60,8 +60,8 @@ int16_t OpenHelpFile() {
     if (HelpFile != nullptr) std::fclose(HelpFile);  // left open by an interrupted viewer
     HelpFile = std::fopen(kHelpName, "rb");
     if (HelpFile != nullptr) return 1;
-    if (ProgramDir[0] == '\0') return 0;
-    const std::string path = std::string(ProgramDir) + kHelpName;
+    if (ProgramDir.empty()) return 0;
+    const std::string path = ProgramDir + kHelpName;
     HelpFile = std::fopen(path.c_str(), "rb");
     if (HelpFile != nullptr) return 1;
     ShowStatus(1, "Kan inte hitta hjälpfilen, tryck på en tangent.."_cp, 1);

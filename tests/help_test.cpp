@@ -176,12 +176,17 @@ TEST_F(HelpTest, LongLinesAreCutAndPagingStaysConsistent) {
 }
 
 TEST_F(HelpTest, FoundInTheProgramDirectory) {
-    const auto progDir = Dir() / "prog";
-    std::filesystem::create_directory(progDir);
-    WriteHelp(progDir / "radlot.man", 320);
-    Keys({KEY_F4, KEY_F1});
-    ASSERT_EQ(Run((progDir / "radlot").string()), kWaiting);
-    EXPECT_EQ(WindowLine(0), Expected(1));
+    // A short folder and one of 150+ characters, far past a DOS path.
+    const std::filesystem::path dirs[] = {Dir() / "prog",
+                                          Dir() / std::string(80, 'p') / std::string(80, 'q')};
+    for (const auto& progDir : dirs) {
+        std::filesystem::create_directories(progDir);
+        WriteHelp(progDir / "radlot.man", 320);
+        ResetRunState();
+        Keys({KEY_F4, KEY_F1});
+        ASSERT_EQ(Run((progDir / "radlot").string()), kWaiting) << progDir;
+        EXPECT_EQ(WindowLine(0), Expected(1)) << progDir;
+    }
 }
 
 TEST_F(HelpTest, MissingFileWithProgramDirectoryShowsMessage) {
@@ -194,7 +199,7 @@ TEST_F(HelpTest, MissingFileWithProgramDirectoryShowsMessage) {
 TEST_F(HelpTest, MissingFileWithoutProgramDirectoryIsSilent) {
     Keys({KEY_F4, KEY_F1});
     ASSERT_EQ(Run("radlot"), kWaiting);
-    EXPECT_EQ(ProgramDir[0], '\0');
+    EXPECT_EQ(ProgramDir, "");
     EXPECT_EQ(Text(1, 24, 10), "'1' = 7±0 ");  // back on the main screen at once
     EXPECT_EQ(Text(10, 3, 1), " ");
 }

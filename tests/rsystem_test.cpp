@@ -279,23 +279,16 @@ TEST_F(RSystemTest, DamagedTablesEndTheProgram) {
     }
 }
 
-TEST_F(RSystemTest, TablePathMustFitEightyCharacters) {
-    // ProgramDir + "rtable.7" fits with 79 characters and not with 80.
-    const size_t base = Dir().string().size() + 1;  // Dir() and the '/'
-    for (size_t total : {size_t{79}, size_t{80}}) {
-        const size_t nameLength = total - 8 - base - 1;
-        const std::filesystem::path dir = Dir() / std::string(nameLength, 'd');
+TEST_F(RSystemTest, ProgramFolderOfAnyLengthFindsItsTable) {
+    // Folders past the 80 bytes a DOS path could hold: two levels of names,
+    // 150 to 300 characters in all.
+    for (size_t length : {size_t{150}, size_t{300}}) {
+        const std::filesystem::path dir = Dir() / std::string(length / 2, 'd') / std::string(length / 2, 'e');
         std::filesystem::create_directories(dir);
         WriteTable(dir, 7, std::vector<int16_t>(36 * 7, 1));
-        ASSERT_EQ((dir / "rtable.7").string().size(), total);
-        const int status = RunKeys(OpenKeys(7), (dir / "radlot").string());
-        if (total == 79) {
-            EXPECT_EQ(status, kWaiting);
-            EXPECT_EQ(Text(12, 3, 3), "R-7");
-        } else {
-            EXPECT_EQ(status, 1);
-            EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer 30");
-        }
+        ASSERT_GE(dir.string().size(), length);
+        ASSERT_EQ(RunKeys(OpenKeys(7), (dir / "radlot").string()), kWaiting) << length;
+        EXPECT_EQ(Text(12, 3, 3), "R-7") << length;
     }
 }
 
