@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fstream>
 #include <vector>
 
@@ -202,6 +204,39 @@ TEST_F(HelpTest, MissingFileWithoutProgramDirectoryIsSilent) {
     EXPECT_EQ(ProgramDir, "");
     EXPECT_EQ(Text(1, 24, 10), "'1' = 7±0 ");  // back on the main screen at once
     EXPECT_EQ(Text(10, 3, 1), " ");
+}
+
+TEST_F(HelpTest, NamedPipeOrDeviceIsAFileThatCannotBeFound) {
+    // Nothing in the help file's place holds the program: a pipe or a device
+    // in the current folder is passed over for the program's folder, and in
+    // both places it gives the message of a missing file.
+    const auto progDir = Dir() / "prog";
+    std::filesystem::create_directory(progDir);
+    ASSERT_EQ(mkfifo((Dir() / "radlot.man").c_str(), 0666), 0);
+    for (bool helpThere : {true, false}) {
+        std::filesystem::remove(progDir / "radlot.man");
+        if (helpThere) {
+            WriteHelp(progDir / "radlot.man", 320);
+        } else {
+            ASSERT_EQ(mkfifo((progDir / "radlot.man").c_str(), 0666), 0);
+        }
+        ResetRunState();
+        con::ResetScreen(0x07);
+        Keys({KEY_F4, KEY_F1});
+        ASSERT_EQ(Run((progDir / "radlot").string()), kWaiting);
+        if (helpThere) {
+            EXPECT_EQ(WindowLine(0), Expected(1));
+        } else {
+            EXPECT_EQ(Text(1, 24, 48), "Kan inte hitta hjälpfilen, tryck på en tangent..");
+            EXPECT_EQ(Text(10, 3, 1), " ");
+        }
+    }
+    std::filesystem::remove(Dir() / "radlot.man");
+    std::filesystem::create_symlink("/dev/zero", Dir() / "radlot.man");
+    ResetRunState();
+    Keys({KEY_F4, KEY_F1});
+    ASSERT_EQ(Run((Dir() / "radlot").string()), kWaiting);
+    EXPECT_EQ(Text(1, 24, 48), "Kan inte hitta hjälpfilen, tryck på en tangent..");
 }
 
 TEST_F(HelpTest, ShippedHelpTextPagesThroughAllSixteenPages) {

@@ -1,6 +1,12 @@
 // Coupons on the printer and in the result file: the exact bytes, the start and
 // pause rules, the off-line printer, and the screen while printing.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstdlib>
@@ -337,9 +343,33 @@ TEST_F(OutputTest, ResultFileErrorsAreSystemErrors) {
         std::function<void()> prepare;
         const char* number;
     };
+    const std::string res = (Dir() / "radlot.res").string();
+    int reader = -1;  // a reader held open on a named pipe
+    // Writing past a size limit fails as a full disk does (the signal that
+    // limit sends is held off for the case).
+    bool limited = false;
+    rlimit oldLimit{};
     const Case cases[] = {
         {"cannot open", [&] { std::filesystem::create_directory(Dir() / "radlot.res"); }, "50"},
-        {"disk full", [&] { std::filesystem::create_symlink("/dev/full", Dir() / "radlot.res"); }, "51"},
+        {"disk full",
+         [&] {
+             signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &oldLimit);
+             rlimit small = oldLimit;
+             small.rlim_cur = 100;
+             limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+         },
+         "51"},
+        // Things that are not a file never hold the program: they cannot be opened.
+        {"pipe with no reader", [&] { ASSERT_EQ(mkfifo(res.c_str(), 0666), 0); }, "50"},
+        {"pipe with a reader",
+         [&] {
+             ASSERT_EQ(mkfifo(res.c_str(), 0666), 0);
+             reader = open(res.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             ASSERT_GE(reader, 0);
+         },
+         "50"},
+        {"device", [&] { std::filesystem::create_symlink("/dev/null", Dir() / "radlot.res"); }, "50"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(Dir() / "radlot.res");
@@ -353,6 +383,13 @@ TEST_F(OutputTest, ResultFileErrorsAreSystemErrors) {
         } catch (const con::ProgramExited& e) {
             status = e.status;
         }
+        if (limited) {
+            setrlimit(RLIMIT_FSIZE, &oldLimit);
+            signal(SIGXFSZ, SIG_DFL);
+            limited = false;
+        }
+        if (reader >= 0) close(reader);
+        reader = -1;
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(Text(30, 14, 19), std::string("Systemfel nummer ") + c.number) << c.what;
     }
