@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "correct/correct.h"
 #include "platform/console.h"
@@ -19,8 +20,6 @@ Sign GuardRow[MATCH_COUNT] = {SIGN_NONE, SIGN_NONE, SIGN_NONE, SIGN_NONE, SIGN_N
 namespace {
 
 const char* const kReducedPrompt = "Flytta markören och tryck '1','X','2' eller '6'.  F1:Rätt per rad   ESC:Avbryt"_cp;
-
-constexpr int PATH_SIZE = 80;
 
 bool IsEntryComplete(int16_t r) { return IsRowComplete(GuardRow) && CountFullCovers(GuardRow) == r; }
 
@@ -100,12 +99,9 @@ bool IsRowComplete(const Sign row[MATCH_COUNT]) {
 }
 
 void LoadReducedTable(Sign* table, int16_t rows, int16_t r) {
-    char path[PATH_SIZE];
-    const int length = std::snprintf(path, sizeof path, "%srtable.%d", ProgramDir, r);
-    // A path that does not fit is a file we cannot open.
-    if (length < 0 || length >= PATH_SIZE) SystemError(30);
+    const std::string path = ProgramDir + "rtable." + std::to_string(r);
     const size_t size = static_cast<size_t>(rows) * static_cast<size_t>(r) * sizeof(Sign);
-    switch (con::ReadFileBlock(path, table, size)) {
+    switch (con::ReadFileBlock(path.c_str(), table, size)) {
         case con::READ_OK:
             break;
         case con::READ_CANNOT_OPEN:
@@ -163,7 +159,7 @@ void CorrectReducedSystem() {
     DrawSignColumn(0, ResultRow);
     DrawRowFrame(12, 15);
     DrawSignColumn(1, GuardRow);
-    char title[8];
+    char title[12];
     std::snprintf(title, sizeof title, "R-%d", r);
     con::GotoXY(12, 3);
     con::PutText(title);

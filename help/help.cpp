@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/readfile.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "shell/system.h"
@@ -58,11 +59,11 @@ bool ReadLine(char* buf, int32_t& bytes) {
 
 int16_t OpenHelpFile() {
     if (HelpFile != nullptr) std::fclose(HelpFile);  // left open by an interrupted viewer
-    HelpFile = std::fopen(kHelpName, "rb");
+    HelpFile = con::OpenRegularFile(kHelpName);
     if (HelpFile != nullptr) return 1;
-    if (ProgramDir[0] == '\0') return 0;
-    const std::string path = std::string(ProgramDir) + kHelpName;
-    HelpFile = std::fopen(path.c_str(), "rb");
+    if (ProgramDir.empty()) return 0;
+    const std::string path = ProgramDir + kHelpName;
+    HelpFile = con::OpenRegularFile(path.c_str());
     if (HelpFile != nullptr) return 1;
     ShowStatus(1, "Kan inte hitta hjälpfilen, tryck på en tangent.."_cp, 1);
     return 0;

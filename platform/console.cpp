@@ -1,8 +1,10 @@
 // The in-memory screen and the keyboard queue shared by every backend.
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "platform/backend.h"
 
@@ -15,8 +17,10 @@ uint8_t g_startAttr = 0x07;
 uint8_t g_shapeStart = 6;
 uint8_t g_shapeEnd = 7;
 Backend* g_backend = nullptr;
-bool g_havePending = false;
-int g_pending = 0;
+// Keys taken from the backend but not yet read by the program, oldest first.
+std::deque<int> g_waiting;
+// At most this many are taken ahead of the program, as a keyboard buffer holds.
+constexpr size_t kMaxWaiting = 32;
 
 bool Inside(int x, int y) { return x >= 1 && x <= kColumns && y >= 1 && y <= kLines; }
 
@@ -32,7 +36,7 @@ void Put(int x, int y, uint8_t ch, uint8_t attr) {
 
 void UseBackend(Backend* backend) {
     g_backend = backend;
-    g_havePending = false;
+    g_waiting.clear();
 }
 Backend* CurrentBackend() { return g_backend; }
 
@@ -46,7 +50,7 @@ void ResetScreen(uint8_t attr) {
     g_startAttr = attr & 0x7F;
     g_shapeStart = 6;
     g_shapeEnd = 7;
-    g_havePending = false;
+    g_waiting.clear();
 }
 
 const ScreenState& Screen() { return g_screen; }
@@ -154,17 +158,29 @@ const Cell& CellAt(int x, int y) { return g_screen.cells[y - 1][x - 1]; }
 uint8_t StartAttr() { return g_startAttr; }
 
 bool KeyWaiting() {
-    if (g_havePending) return true;
-    if (g_backend != nullptr && g_backend->PollKey(g_pending)) g_havePending = true;
-    return g_havePending;
+    if (!g_waiting.empty()) return true;
+    int key = 0;
+    if (g_backend != nullptr && g_backend->PollKey(key)) g_waiting.push_back(key);
+    return !g_waiting.empty();
 }
 
 int ReadKey() {
-    if (g_havePending) {
-        g_havePending = false;
-        return g_pending;
+    if (!g_waiting.empty()) {
+        const int key = g_waiting.front();
+        g_waiting.pop_front();
+        return key;
     }
     return g_backend->WaitKey(g_screen);
+}
+
+bool TakeWaitingKey(int key) {
+    int next = 0;
+    while (g_waiting.size() < kMaxWaiting && g_backend != nullptr && g_backend->PollKey(next))
+        g_waiting.push_back(next);
+    const auto found = std::find(g_waiting.begin(), g_waiting.end(), key);
+    if (found == g_waiting.end()) return false;
+    g_waiting.erase(found);
+    return true;
 }
 
 int WaitKey() { return ReadKey(); }

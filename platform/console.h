@@ -52,6 +52,11 @@ uint8_t StartAttr();
 // or 256 + scan code for keys that come as a 0 prefix and a scan code.
 bool KeyWaiting();   // never blocks
 int ReadKey();       // blocks; the next code, extended keys as 256 + scan code
+// Never blocks: takes every key typed so far into the waiting keys, then
+// removes the first that equals key and answers true, or answers false. The
+// other keys stay, in their order, for ReadKey. Lets a long wait outside the
+// keyboard loop (the printer) notice ESC without losing what was typed ahead.
+bool TakeWaitingKey(int key);
 // Blocks until a key arrives and returns it; used by loops that only wait.
 int WaitKey();
 

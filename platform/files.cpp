@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -103,19 +102,51 @@ FileResult ReadFileHead(const char* name, size_t limit, std::vector<uint8_t>& ou
     return closed ? FILE_OK : FILE_CLOSE_FAILED;
 }
 
-FileResult ReplaceFile(const char* name, const uint8_t* data, size_t size) {
-    // A link keeps pointing where it did: the file it names is replaced.
-    std::string target = name;
-    struct stat st {};
-    if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(name, resolved) != nullptr) target = resolved;
+namespace {
+
+// Writes play1.pl1 where it stands, as a plain "create or truncate" would:
+// through a symbolic link by the link's own name (the kernel's checks on
+// links apply), into the one file of several hard links. A failure part way
+// leaves the file shorter than its content says.
+FileResult WriteInPlace(const char* name, const uint8_t* data, size_t size, bool create) {
+    int fd = -1;
+    if (g_fault != FAULT_CREATE) {
+        const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
+        do {
+            fd = open(name, flags, 0666);
+        } while (fd < 0 && errno == EINTR);
     }
+    if (fd < 0) return FILE_CREATE_FAILED;
+    // Only a regular file is written: a pipe or a device there is not one.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        CloseFd(fd);
+        return FILE_CREATE_FAILED;
+    }
+    if (!WriteAll(fd, data, size)) {
+        CloseFd(fd);
+        return FILE_WRITE_FAILED;
+    }
+    const bool synced = fsync(fd) == 0 && g_fault != FAULT_SYNC;
+    const bool closed = CloseFd(fd) && g_fault != FAULT_CLOSE;
+    return synced && closed ? FILE_OK : FILE_CLOSE_FAILED;
+}
+
+}  // namespace
+
+FileResult ReplaceFile(const char* name, const uint8_t* data, size_t size) {
+    struct stat st {};
+    const bool exists = lstat(name, &st) == 0;
+    // A link is written through by its name; a file that is one of several
+    // hard links is written where it is, so that the links stay one file.
+    if (exists && S_ISLNK(st.st_mode)) return WriteInPlace(name, data, size, true);
+    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteInPlace(name, data, size, false);
+
     mode_t mode = 0;
-    if (stat(target.c_str(), &st) == 0) {
+    if (exists) {
         // A file the user may not write stays as it is, as a plain create
         // over it would fail.
-        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return FILE_CREATE_FAILED;
+        if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return FILE_CREATE_FAILED;
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
@@ -123,9 +154,16 @@ FileResult ReplaceFile(const char* name, const uint8_t* data, size_t size) {
         mode = 0666 & ~mask;
     }
 
+    const std::string target = name;
     std::string temp = target + ".tmpXXXXXX";
-    const int fd = g_fault == FAULT_CREATE ? -1 : mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return FILE_CREATE_FAILED;
+    const bool tempFails = g_fault == FAULT_CREATE || g_fault == FAULT_TEMP;
+    const int fd = tempFails ? -1 : mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        // A folder that may not be written, with a file in it that may: the
+        // file is written in place, as the plain form would.
+        if (exists && S_ISREG(st.st_mode)) return WriteInPlace(name, data, size, false);
+        return FILE_CREATE_FAILED;
+    }
     if (fchmod(fd, mode) != 0) {
         CloseFd(fd);
         unlink(temp.c_str());

@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/console.h"
 #include "shell/system.h"
 
 extern char** environ;
@@ -27,6 +30,29 @@ struct PrinterTarget {
 };
 
 namespace {
+
+int g_stallMs = kDefaultPrinterStallMs;
+// How long a command that is told to end may take before it is killed.
+constexpr int kGraceMs = 1000;
+// Between two looks at the target and the keyboard while it does not move.
+constexpr int kSliceMs = 20;
+constexpr int kEscKey = 27;
+
+int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The user gives up on the printer by typing ESC; other keys typed meanwhile
+// stay for the program.
+bool EscTyped() { return TakeWaitingKey(kEscKey); }
+
+int SliceUntil(int64_t deadline) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) return 0;
+    return left < kSliceMs ? static_cast<int>(left) : kSliceMs;
+}
 
 void DeviceError(PrinterTarget* target) {
     if (!target->failed) CriticalErrorHandler();
@@ -58,18 +84,57 @@ ssize_t WriteNoSignal(int fd, const char* data, size_t n) {
     return written;
 }
 
+// The descriptor never blocks: while the target takes nothing, the limit and
+// the keyboard are looked at between short waits for it to be writable.
 void FlushBuffer(PrinterTarget* target) {
     size_t done = 0;
+    int64_t deadline = NowMs() + g_stallMs;
     while (!target->failed && done < target->used) {
         const ssize_t n = WriteNoSignal(target->fd, target->buffer + done, target->used - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            DeviceError(target);
-            break;
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            deadline = NowMs() + g_stallMs;  // it moves: the limit starts again
+            continue;
         }
-        done += static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (EscTyped() || NowMs() >= deadline) {
+                DeviceError(target);
+                break;
+            }
+            pollfd ready{target->fd, POLLOUT, 0};
+            poll(&ready, 1, SliceUntil(deadline));
+            continue;
+        }
+        DeviceError(target);
+        break;
     }
     target->used = 0;
+}
+
+// True once the command has ended, within the limit from now; it stays a
+// zombie (not reaped), so that its process group cannot be reused meanwhile.
+// False when it did not end in time or ESC was typed.
+bool WaitForEnd(pid_t child, int limitMs, bool escGivesUp) {
+    const int64_t deadline = NowMs() + limitMs;
+    for (;;) {
+        siginfo_t info{};
+        const int r = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r < 0 && errno != EINTR) return true;  // nothing to wait for: reaping will tell
+        if (r == 0 && info.si_pid == child) return true;
+        if (escGivesUp && EscTyped()) return false;
+        const int slice = SliceUntil(deadline);
+        if (slice == 0) return false;
+        poll(nullptr, 0, slice);
+    }
+}
+
+// Ends a command that has failed, with whatever it started in its group.
+void EndCommand(pid_t child) {
+    kill(-child, SIGTERM);
+    kill(-child, SIGCONT);  // a stopped one must run to end
+    WaitForEnd(child, kGraceMs, false);
+    kill(-child, SIGKILL);
 }
 
 void PutByte(PrinterTarget* target, char ch) {
@@ -80,6 +145,7 @@ void PutByte(PrinterTarget* target, char ch) {
 // A file or a device. A regular file (or a new one) is appended to, so that
 // a whole run lands in it coupon after coupon; a device is opened as it is.
 // Opening does not wait for a reader of a named pipe: none there is off-line.
+// The descriptor stays non-blocking: writes are bounded by FlushBuffer.
 int OpenPath(const char* path) {
     struct stat info {};
     const bool device = stat(path, &info) == 0 && !S_ISREG(info.st_mode);
@@ -88,16 +154,11 @@ int OpenPath(const char* path) {
     do {
         fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    const int status = fcntl(fd, F_GETFL);
-    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
-        close(fd);
-        return -1;
-    }
     return fd;
 }
 
-// Starts a command with a pipe on its standard input. Its output goes to
+// Starts a command with a pipe on its standard input, in a process group of
+// its own so that it can be ended with all it starts. Its output goes to
 // /dev/null: the screen is ours. On failure nothing is left open or running.
 bool SpawnCommand(PrinterTarget* target, const char* file, char* const argv[], bool searchPath) {
     int fds[2];
@@ -113,7 +174,8 @@ bool SpawnCommand(PrinterTarget* target, const char* file, char* const argv[], b
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
     const int rc = searchPath ? posix_spawnp(&pid, file, &actions, &attr, argv, environ)
                               : posix_spawn(&pid, file, &actions, &attr, argv, environ);
@@ -126,6 +188,8 @@ bool SpawnCommand(PrinterTarget* target, const char* file, char* const argv[], b
     }
     target->fd = fds[1];
     target->child = pid;
+    const int flags = fcntl(fds[1], F_GETFL);
+    if (flags < 0 || fcntl(fds[1], F_SETFL, flags | O_NONBLOCK) < 0) DeviceError(target);
     return true;
 }
 
@@ -170,8 +234,16 @@ void ClosePrinterTarget(PrinterTarget* target) {
         FlushBuffer(target);
         // The descriptor is gone after close() whatever it answers.
         if (close(target->fd) < 0 && errno != EINTR) DeviceError(target);
+        target->fd = -1;
     }
     if (target->child > 0) {
+        // A command that has failed is not waited for; one that has its
+        // whole input gets the stall limit to end.
+        const bool ended = !target->failed && WaitForEnd(target->child, g_stallMs, true);
+        if (!ended) {
+            DeviceError(target);
+            EndCommand(target->child);
+        }
         int status = 0;
         pid_t r = -1;
         do {
@@ -181,5 +253,8 @@ void ClosePrinterTarget(PrinterTarget* target) {
     }
     delete target;
 }
+
+void SetPrinterStallLimit(int milliseconds) { g_stallMs = milliseconds < 1 ? 1 : milliseconds; }
+int PrinterStallLimit() { return g_stallMs; }
 
 }  // namespace con

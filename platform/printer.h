@@ -7,6 +7,13 @@
 // written, or a command that fails, calls CriticalErrorHandler() and the
 // failed operation counts as done (the bytes are dropped), as an off-line
 // printer behaves under DOS with the handler installed.
+//
+// Nothing the target does can hold the program: when it has taken no byte for
+// the stall limit (10 s), or its command has not ended that long after its
+// input was closed, the coupon has failed in the same way; so has it at once
+// when ESC is typed meanwhile. A command that has failed is ended (SIGTERM,
+// then SIGKILL after a short grace, to its whole process group) and reaped. A
+// target that is slow but keeps taking bytes is never cut off.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +30,14 @@ PrinterTarget* OpenPrinterTarget();
 // when the stream cannot take them at all, which the handler rules out.
 bool WritePrinterTarget(PrinterTarget* target, const char* data, size_t n);
 // Sends what is buffered, closes the target and waits for its command;
-// a failed write, close or a command that ends with a non-zero status is a
-// device error. The stream is given back in every case.
+// a failed or stalled write, a failed close, a command that ends with a
+// non-zero status or does not end in time is a device error. The stream is
+// given back in every case, with no descriptor and no process left.
 void ClosePrinterTarget(PrinterTarget* target);
+
+constexpr int kDefaultPrinterStallMs = 10000;
+// The stall limit in milliseconds (at least 1); the tests shorten it.
+void SetPrinterStallLimit(int milliseconds);
+int PrinterStallLimit();
 
 }  // namespace con

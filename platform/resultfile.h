@@ -7,7 +7,7 @@ namespace con {
 
 enum ResultFileStatus {
     RESULT_OK = 0,
-    RESULT_OPEN_FAILED = 1,   // the file could not be created or truncated
+    RESULT_OPEN_FAILED = 1,   // could not be created or truncated, or is not a regular file
     RESULT_WRITE_FAILED = 2,  // not every byte was written
     RESULT_CLOSE_FAILED = 3,
 };

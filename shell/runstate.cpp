@@ -12,7 +12,7 @@ void ResetRunState() {
     QuitRequested = 0;
     DataChanged = 0;
     CriticalErrorFlag = 0;
-    ProgramDir[0] = '\0';
+    ProgramDir.clear();
     RowCount = 0;
     std::memset(MatchOdds, 0, sizeof MatchOdds);
     std::memset(SettingsReserved, 0, sizeof SettingsReserved);

@@ -11,7 +11,7 @@
 int16_t QuitRequested = 0;
 int16_t DataChanged = 0;
 int16_t CriticalErrorFlag = 0;
-char ProgramDir[PROGRAM_DIR_SIZE] = "";
+std::string ProgramDir;
 
 namespace {
 struct Shape {
@@ -54,18 +54,10 @@ void SetCursorShape(int16_t mode) {
 }
 
 void SetProgramDir(const char* path) {
-    ProgramDir[0] = '\0';
+    ProgramDir.clear();
     if (path != nullptr) {
         const char* slash = std::strrchr(path, '/');
-        if (slash != nullptr) {
-            const size_t len = static_cast<size_t>(slash - path) + 1;
-            // A directory that does not fit the buffer is treated as none:
-            // the program then looks only in the current directory.
-            if (len < PROGRAM_DIR_SIZE) {
-                std::memcpy(ProgramDir, path, len);
-                ProgramDir[len] = '\0';
-            }
-        }
+        if (slash != nullptr) ProgramDir.assign(path, static_cast<size_t>(slash - path) + 1);
     }
     InitRowsAndSettings();
 }

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern int16_t QuitRequested;
 extern int16_t DataChanged;
 extern int16_t CriticalErrorFlag;
-constexpr int PROGRAM_DIR_SIZE = 80;
-extern char ProgramDir[PROGRAM_DIR_SIZE];
+// The program's own directory with its trailing '/', any length.
+extern std::string ProgramDir;
 
 enum CursorMode : int16_t {
     CURSOR_SAVE = 0,
@@ -20,7 +21,7 @@ enum CursorMode : int16_t {
 void CheckVideoMode();
 void SetCursorShape(int16_t mode);
 // path: the running program's own path; ProgramDir becomes its directory with
-// a trailing '/', or empty when the path has no directory part or does not fit.
+// a trailing '/', or empty when the path has no directory part.
 void SetProgramDir(const char* path);
 void InstallCriticalErrorHandler();
 void RemoveCriticalErrorHandler();

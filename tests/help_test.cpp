@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fstream>
 #include <vector>
 
@@ -176,12 +178,17 @@ TEST_F(HelpTest, LongLinesAreCutAndPagingStaysConsistent) {
 }
 
 TEST_F(HelpTest, FoundInTheProgramDirectory) {
-    const auto progDir = Dir() / "prog";
-    std::filesystem::create_directory(progDir);
-    WriteHelp(progDir / "radlot.man", 320);
-    Keys({KEY_F4, KEY_F1});
-    ASSERT_EQ(Run((progDir / "radlot").string()), kWaiting);
-    EXPECT_EQ(WindowLine(0), Expected(1));
+    // A short folder and one of 150+ characters, far past a DOS path.
+    const std::filesystem::path dirs[] = {Dir() / "prog",
+                                          Dir() / std::string(80, 'p') / std::string(80, 'q')};
+    for (const auto& progDir : dirs) {
+        std::filesystem::create_directories(progDir);
+        WriteHelp(progDir / "radlot.man", 320);
+        ResetRunState();
+        Keys({KEY_F4, KEY_F1});
+        ASSERT_EQ(Run((progDir / "radlot").string()), kWaiting) << progDir;
+        EXPECT_EQ(WindowLine(0), Expected(1)) << progDir;
+    }
 }
 
 TEST_F(HelpTest, MissingFileWithProgramDirectoryShowsMessage) {
@@ -194,9 +201,42 @@ TEST_F(HelpTest, MissingFileWithProgramDirectoryShowsMessage) {
 TEST_F(HelpTest, MissingFileWithoutProgramDirectoryIsSilent) {
     Keys({KEY_F4, KEY_F1});
     ASSERT_EQ(Run("radlot"), kWaiting);
-    EXPECT_EQ(ProgramDir[0], '\0');
+    EXPECT_EQ(ProgramDir, "");
     EXPECT_EQ(Text(1, 24, 10), "'1' = 7±0 ");  // back on the main screen at once
     EXPECT_EQ(Text(10, 3, 1), " ");
+}
+
+TEST_F(HelpTest, NamedPipeOrDeviceIsAFileThatCannotBeFound) {
+    // Nothing in the help file's place holds the program: a pipe or a device
+    // in the current folder is passed over for the program's folder, and in
+    // both places it gives the message of a missing file.
+    const auto progDir = Dir() / "prog";
+    std::filesystem::create_directory(progDir);
+    ASSERT_EQ(mkfifo((Dir() / "radlot.man").c_str(), 0666), 0);
+    for (bool helpThere : {true, false}) {
+        std::filesystem::remove(progDir / "radlot.man");
+        if (helpThere) {
+            WriteHelp(progDir / "radlot.man", 320);
+        } else {
+            ASSERT_EQ(mkfifo((progDir / "radlot.man").c_str(), 0666), 0);
+        }
+        ResetRunState();
+        con::ResetScreen(0x07);
+        Keys({KEY_F4, KEY_F1});
+        ASSERT_EQ(Run((progDir / "radlot").string()), kWaiting);
+        if (helpThere) {
+            EXPECT_EQ(WindowLine(0), Expected(1));
+        } else {
+            EXPECT_EQ(Text(1, 24, 48), "Kan inte hitta hjälpfilen, tryck på en tangent..");
+            EXPECT_EQ(Text(10, 3, 1), " ");
+        }
+    }
+    std::filesystem::remove(Dir() / "radlot.man");
+    std::filesystem::create_symlink("/dev/zero", Dir() / "radlot.man");
+    ResetRunState();
+    Keys({KEY_F4, KEY_F1});
+    ASSERT_EQ(Run((Dir() / "radlot").string()), kWaiting);
+    EXPECT_EQ(Text(1, 24, 48), "Kan inte hitta hjälpfilen, tryck på en tangent..");
 }
 
 TEST_F(HelpTest, ShippedHelpTextPagesThroughAllSixteenPages) {

@@ -1,7 +1,14 @@
 // Coupons on the printer and in the result file: the exact bytes, the start and
 // pause rules, the off-line printer, and the screen while printing.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +166,27 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// The printer's stall limit, shortened for a test and put back after it.
+class StallLimit {
+public:
+    explicit StallLimit(int ms) { con::SetPrinterStallLimit(ms); }
+    ~StallLimit() { con::SetPrinterStallLimit(con::kDefaultPrinterStallMs); }
+    StallLimit(const StallLimit&) = delete;
+    StallLimit& operator=(const StallLimit&) = delete;
+};
+
+// True once no process of that id is left (a zombie counts as gone: its
+// parent is not us), looking for up to a few seconds.
+bool ProcessGone(pid_t pid) {
+    for (int i = 0; i < 300; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidText, name, state;
+        if (!(stat >> pidText >> name >> state) || state == "Z") return true;
+        usleep(10000);
+    }
+    return false;
+}
 
 const std::string kPause = "Kontrollera att utskriften är korrekt,tryck på därefter på en tangent..";
 const std::string kOffline = "Sätt printern on-line och försök igen..";
@@ -337,9 +365,33 @@ TEST_F(OutputTest, ResultFileErrorsAreSystemErrors) {
         std::function<void()> prepare;
         const char* number;
     };
+    const std::string res = (Dir() / "radlot.res").string();
+    int reader = -1;  // a reader held open on a named pipe
+    // Writing past a size limit fails as a full disk does (the signal that
+    // limit sends is held off for the case).
+    bool limited = false;
+    rlimit oldLimit{};
     const Case cases[] = {
         {"cannot open", [&] { std::filesystem::create_directory(Dir() / "radlot.res"); }, "50"},
-        {"disk full", [&] { std::filesystem::create_symlink("/dev/full", Dir() / "radlot.res"); }, "51"},
+        {"disk full",
+         [&] {
+             signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &oldLimit);
+             rlimit small = oldLimit;
+             small.rlim_cur = 100;
+             limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+         },
+         "51"},
+        // Things that are not a file never hold the program: they cannot be opened.
+        {"pipe with no reader", [&] { ASSERT_EQ(mkfifo(res.c_str(), 0666), 0); }, "50"},
+        {"pipe with a reader",
+         [&] {
+             ASSERT_EQ(mkfifo(res.c_str(), 0666), 0);
+             reader = open(res.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             ASSERT_GE(reader, 0);
+         },
+         "50"},
+        {"device", [&] { std::filesystem::create_symlink("/dev/null", Dir() / "radlot.res"); }, "50"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(Dir() / "radlot.res");
@@ -353,6 +405,13 @@ TEST_F(OutputTest, ResultFileErrorsAreSystemErrors) {
         } catch (const con::ProgramExited& e) {
             status = e.status;
         }
+        if (limited) {
+            setrlimit(RLIMIT_FSIZE, &oldLimit);
+            signal(SIGXFSZ, SIG_DFL);
+            limited = false;
+        }
+        if (reader >= 0) close(reader);
+        reader = -1;
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(Text(30, 14, 19), std::string("Systemfel nummer ") + c.number) << c.what;
     }
@@ -601,6 +660,131 @@ TEST_F(OutputTest, ReaderGoneIsADeviceErrorNotASignal) {
         EXPECT_EQ(CriticalErrorFlag, c.flag) << c.target;
         EXPECT_TRUE(NoChildrenLeft()) << c.target;
     }
+    CriticalErrorFlag = 0;
+}
+
+// Whatever a command does with its input, the stream comes back: one that
+// never reads or never ends fails the coupon after the stall limit and is
+// ended with all it started; one that is slow but keeps reading succeeds.
+TEST_F(OutputTest, PrinterCommandsNeverHoldTheProgram) {
+    const std::string pidFile = (Dir() / "grandchild.pid").string();
+    struct Case {
+        const char* what;
+        std::string target;
+        size_t bytes;
+        int limitMs;  // the stall limit
+        int flag;
+    };
+    const Case cases[] = {
+        {"never reads, never ends, input fits its pipe", "|sleep 300", 1000, 300, 1},
+        {"never reads, never ends, input does not fit", "|sleep 300", 1 << 18, 300, 1},
+        {"deaf to SIGTERM, with a child of its own",
+         "|trap '' TERM; sleep 300 & echo $! > '" + pidFile + "'; wait; wait", 1000, 300, 1},
+        // About 0.15 s between reads of 16 KiB: the whole takes longer than the
+        // limit, no single wait does.
+        {"reads slowly but keeps reading",
+         "|while [ \"$(dd bs=16384 count=1 2>/dev/null | wc -c)\" -gt 0 ]; do sleep 0.1; done", 1 << 18, 1000,
+         0},
+        {"reads all, then works a little before it ends", "|cat > /dev/null; sleep 0.1", 1 << 17, 1000, 0},
+    };
+    const std::string chunk(4096, 'a');
+    for (const Case& c : cases) {
+        const StallLimit limit(c.limitMs);
+        std::filesystem::remove(pidFile);
+        printer_.Set(c.target);
+        CriticalErrorFlag = 0;
+        const int before = OpenDescriptors();
+        con::PrinterTarget* t = con::OpenPrinterTarget();
+        for (size_t done = 0; done < c.bytes; done += chunk.size())
+            con::WritePrinterTarget(t, chunk.data(), std::min(chunk.size(), c.bytes - done));
+        con::ClosePrinterTarget(t);
+        EXPECT_EQ(CriticalErrorFlag, c.flag) << c.what;
+        EXPECT_TRUE(NoChildrenLeft()) << c.what;
+        EXPECT_EQ(OpenDescriptors(), before) << c.what;
+        if (std::filesystem::exists(pidFile)) {
+            const pid_t grandchild = std::stoi(ReadAll(pidFile));
+            EXPECT_TRUE(ProcessGone(grandchild)) << c.what;
+        }
+    }
+    CriticalErrorFlag = 0;
+}
+
+// ESC while the printer takes nothing gives up at once, in a write and in the
+// wait for the command's end; keys typed before it stay for the program.
+TEST_F(OutputTest, EscGivesUpOnAStalledPrinterAtOnce) {
+    const StallLimit limit(3600 * 1000);  // only ESC can end these waits
+    const std::string chunk(4096, 'a');
+    for (size_t bytes : {size_t{1000}, size_t{1} << 18}) {
+        printer_.Set("|sleep 300");
+        CriticalErrorFlag = 0;
+        con::PrinterTarget* t = con::OpenPrinterTarget();
+        backend.PushKey('x', 0);
+        backend.PushKey(KEY_ESC, 3);
+        for (size_t done = 0; done < bytes; done += chunk.size())
+            con::WritePrinterTarget(t, chunk.data(), std::min(chunk.size(), bytes - done));
+        con::ClosePrinterTarget(t);
+        EXPECT_EQ(CriticalErrorFlag, 1) << bytes;
+        EXPECT_TRUE(NoChildrenLeft()) << bytes;
+        ASSERT_TRUE(con::KeyWaiting()) << bytes;
+        EXPECT_EQ(con::ReadKey(), 'x') << bytes;
+        EXPECT_FALSE(con::KeyWaiting()) << bytes;
+    }
+    CriticalErrorFlag = 0;
+}
+
+// A command that never ends fails its coupon; the next coupon is skipped with
+// the off-line message, as for any device error.
+TEST_F(OutputTest, StalledCommandTakesTheOfflinePath) {
+    const StallLimit limit(100);
+    printer_.Set("|sleep 300");
+    MakeRows(24);  // 2 coupons
+    SetPlayer(kAnna);
+    std::vector<std::string> status;
+    backend.onWait = [&] { status.push_back(Line(24)); };
+    CouponKeys(1, 2);
+    Keys({KEY_ENTER, ' '});  // the pause after coupon 1, the off-line message
+    ASSERT_TRUE(Print());
+    backend.onWait = nullptr;
+    ASSERT_GE(status.size(), 2u);
+    EXPECT_EQ(status.back().substr(0, kOffline.size()), kOffline);
+    EXPECT_EQ(CriticalErrorFlag, 0);
+    EXPECT_TRUE(NoChildrenLeft());
+}
+
+// A named pipe held open but never read: the coupons fill it, then each
+// coupon that cannot go on fails and the one after it is skipped with the
+// message. Everything that did go in is the coupons in order.
+TEST_F(OutputTest, PipeThatIsNeverReadFailsWhenFull) {
+    const StallLimit limit(100);
+    const std::string fifo = (Dir() / "prn").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    printer_.Set(fifo);
+    constexpr int kCoupons = 40;  // far more than a pipe holds
+    MakeRows(kCoupons * 12);
+    SetPlayer(kAnna);
+    int messages = 0;
+    backend.onWait = [&] {
+        if (Text(1, 24, Cells(kOffline)) == kOffline) ++messages;
+    };
+    CouponKeys(1, kCoupons);
+    Keys({KEY_ENTER});  // the pause after coupon 1
+    for (int k = 0; k < kCoupons; ++k) Keys({' '});
+    const int before = OpenDescriptors();
+    ASSERT_TRUE(Print());
+    backend.onWait = nullptr;
+    EXPECT_GT(messages, 0);
+    EXPECT_EQ(OpenDescriptors(), before);
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+    close(reader);
+    std::string all;
+    for (int i = 0; i < kCoupons; ++i) all += PrinterCoupon(i, kAnna);
+    EXPECT_GT(got.size(), PrinterCoupon(0, kAnna).size());
+    EXPECT_LT(got.size(), all.size());
+    EXPECT_EQ(all.compare(0, got.size(), got), 0);
     CriticalErrorFlag = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -481,15 +482,124 @@ TEST_F(RowFileTest, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(Files(), std::set<std::string>{"play1.pl1"});
 }
 
+ino_t InodeOf(const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(stat(name.c_str(), &st), 0) << name;
+    return st.st_ino;
+}
+
 TEST_F(RowFileTest, SaveThroughALinkReplacesItsTarget) {
     std::filesystem::create_directory("keep");
     WriteFile("keep/system.pl1", HandMadeFile());
     std::filesystem::create_symlink("keep/system.pl1", "play1.pl1");
+    const ino_t before = InodeOf("keep/system.pl1");
     StartWithOwnSystem(4);
     ASSERT_TRUE(Call(SaveRowFile));
     EXPECT_TRUE(std::filesystem::is_symlink("play1.pl1"));
     EXPECT_EQ(ReadFile("keep/system.pl1"), RowFileContent());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("keep"), std::filesystem::directory_iterator()), 1);
+    // Written through the link by its name, in place: the same file, never
+    // one renamed over it from beside it.
+    EXPECT_EQ(InodeOf("keep/system.pl1"), before);
+}
+
+// Where the save goes: a plain file is replaced by a new one (atomically);
+// a link, a file of several hard links and a file in a folder where no new
+// file can be made are written where they stand.
+TEST_F(RowFileTest, SaveIsAtomicWhereItCanBeAndInPlaceWhereItMustBe) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"a plain file", [] {}, false},
+        {"one of two hard links", [] { ASSERT_EQ(link("play1.pl1", "copy.pl1"), 0); }, true},
+        {"no temporary file can be made", [] { con::InjectFileFault(con::FAULT_TEMP); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("play1.pl1");
+        std::filesystem::remove("copy.pl1");
+        WriteFile("play1.pl1", HandMadeFile());
+        ASSERT_EQ(chmod("play1.pl1", 0640), 0);
+        const ino_t before = InodeOf("play1.pl1");
+        c.prepare();
+        StartWithOwnSystem(7);
+        ASSERT_TRUE(Call(SaveRowFile));
+        con::InjectFileFault(con::FAULT_NONE);
+        EXPECT_EQ(ReadFile("play1.pl1"), RowFileContent());
+        EXPECT_EQ(InodeOf("play1.pl1") == before, c.inPlace);
+        EXPECT_EQ(ModeOf("play1.pl1"), 0640u);
+        if (std::filesystem::exists("copy.pl1")) {
+            EXPECT_EQ(ReadFile("copy.pl1"), RowFileContent());
+        }
+        std::set<std::string> expected{"play1.pl1"};
+        if (std::filesystem::exists("copy.pl1")) expected.insert("copy.pl1");
+        EXPECT_EQ(Files(), expected);  // no temporary file left
+    }
+    // Without a file to write in place, a folder with no room for a new file
+    // is a file that cannot be created.
+    std::filesystem::remove("play1.pl1");
+    std::filesystem::remove("copy.pl1");
+    con::InjectFileFault(con::FAULT_TEMP);
+    StartWithOwnSystem(2);
+    EXPECT_EQ(ExitStatusOf(SaveRowFile), 1);
+    EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer 12");
+    EXPECT_TRUE(Files().empty());
+}
+
+// The real case: a folder the user may not write, a play1.pl1 the user may.
+TEST_F(RowFileTest, ReadOnlyFolderWithAWritableFileIsSavedInPlace) {
+    WriteFile("play1.pl1", HandMadeFile());
+    ASSERT_EQ(chmod("play1.pl1", 0666), 0);
+    ASSERT_EQ(chmod(".", 0555), 0);
+    StartWithOwnSystem(9);
+    const Bytes expected = RowFileContent();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // root may write any folder, so the save runs as nobody.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(4);
+        if (access(".", W_OK) == 0) _exit(5);
+        _exit(ExitStatusOf(SaveRowFile) == -1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(".", 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save failed, 4: could not become nobody, 5: folder writable";
+    EXPECT_EQ(ReadFile("play1.pl1"), expected);
+    EXPECT_EQ(Files(), std::set<std::string>{"play1.pl1"});
+}
+
+// A link whose file is not there yet: the file is made through it, as a
+// plain create would.
+TEST_F(RowFileTest, LinkToAFileNotYetThereCreatesIt) {
+    std::filesystem::create_directory("keep");
+    std::filesystem::create_symlink("keep/system.pl1", "play1.pl1");
+    StartWithOwnSystem(3);
+    ASSERT_TRUE(Call(SaveRowFile));
+    EXPECT_TRUE(std::filesystem::is_symlink("play1.pl1"));
+    EXPECT_EQ(ReadFile("keep/system.pl1"), RowFileContent());
+}
+
+// What an in-place save that fails part way leaves: the file cut short where
+// the write stopped, which the next start refuses with system error 10
+// instead of loading half a system.
+TEST_F(RowFileTest, InPlaceSaveThatFailsLeavesAShortFileThatIsRefused) {
+    WriteFile("play1.pl1", HandMadeFile());
+    ASSERT_EQ(link("play1.pl1", "copy.pl1"), 0);
+    StartWithOwnSystem(40);
+    con::InjectFileFault(con::FAULT_WRITE, 300);
+    EXPECT_EQ(ExitStatusOf(SaveRowFile), 1);
+    con::InjectFileFault(con::FAULT_NONE);
+    EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer 13");
+    const Bytes left = ReadFile("play1.pl1");
+    ASSERT_EQ(left.size(), 300u);
+    EXPECT_TRUE(std::equal(left.begin(), left.end(), RowFileContent().begin()));
+    EXPECT_EQ(ExitStatusOf(LoadRowFile), 1);
+    EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer 10");
 }
 
 // A program killed in the middle of a save leaves the previous system whole.

@@ -1,6 +1,10 @@
 // The R-system correction: the R question, the entry rules of the R-system
 // column, the table files rtable.7 .. rtable.11 and their damaged forms, the
 // counts against a brute-force count, and the listing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -279,23 +283,40 @@ TEST_F(RSystemTest, DamagedTablesEndTheProgram) {
     }
 }
 
-TEST_F(RSystemTest, TablePathMustFitEightyCharacters) {
-    // ProgramDir + "rtable.7" fits with 79 characters and not with 80.
-    const size_t base = Dir().string().size() + 1;  // Dir() and the '/'
-    for (size_t total : {size_t{79}, size_t{80}}) {
-        const size_t nameLength = total - 8 - base - 1;
-        const std::filesystem::path dir = Dir() / std::string(nameLength, 'd');
+TEST_F(RSystemTest, ProgramFolderOfAnyLengthFindsItsTable) {
+    // Folders past the 80 bytes a DOS path could hold: two levels of names,
+    // 150 to 300 characters in all.
+    for (size_t length : {size_t{150}, size_t{300}}) {
+        const std::filesystem::path dir = Dir() / std::string(length / 2, 'd') / std::string(length / 2, 'e');
         std::filesystem::create_directories(dir);
         WriteTable(dir, 7, std::vector<int16_t>(36 * 7, 1));
-        ASSERT_EQ((dir / "rtable.7").string().size(), total);
-        const int status = RunKeys(OpenKeys(7), (dir / "radlot").string());
-        if (total == 79) {
-            EXPECT_EQ(status, kWaiting);
-            EXPECT_EQ(Text(12, 3, 3), "R-7");
+        ASSERT_GE(dir.string().size(), length);
+        ASSERT_EQ(RunKeys(OpenKeys(7), (dir / "radlot").string()), kWaiting) << length;
+        EXPECT_EQ(Text(12, 3, 3), "R-7") << length;
+    }
+}
+
+TEST_F(RSystemTest, TableThatIsNoRegularFileCannotBeOpened) {
+    // A named pipe (with or without a writer) or a device never holds the
+    // program: each is a table that cannot be opened.
+    const std::string table = (Dir() / "rtable.7").string();
+    for (const char* what : {"pipe", "pipe with a writer", "device"}) {
+        std::filesystem::remove(table);
+        int writer = -1;
+        if (std::string(what) == "device") {
+            std::filesystem::create_symlink("/dev/zero", table);
         } else {
-            EXPECT_EQ(status, 1);
-            EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer 30");
+            ASSERT_EQ(mkfifo(table.c_str(), 0666), 0);
+            if (std::string(what) != "pipe") {
+                const int reader = open(table.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                writer = open(table.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                close(reader);
+                ASSERT_GE(writer, 0);
+            }
         }
+        EXPECT_EQ(RunKeys(OpenKeys(7)), 1) << what;
+        EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer 30") << what;
+        if (writer >= 0) close(writer);
     }
 }
 

@@ -423,12 +423,12 @@ TEST_F(StartAndEnd, ProgramDirIsTheProgramsDirectoryWithATrailingSlash) {
     };
     for (const auto& c : cases) {
         SetProgramDir(c.path);
-        EXPECT_STREQ(ProgramDir, c.dir) << c.path;
+        EXPECT_EQ(ProgramDir, c.dir) << c.path;
     }
-    // A directory longer than the 80-byte buffer is treated as none.
-    const std::string longPath = "/" + std::string(100, 'd') + "/radlot";
-    SetProgramDir(longPath.c_str());
-    EXPECT_STREQ(ProgramDir, "");
+    // A directory of any length is kept whole.
+    const std::string longDir = "/" + std::string(200, 'd') + "/" + std::string(100, 'e') + "/";
+    SetProgramDir((longDir + "radlot").c_str());
+    EXPECT_EQ(ProgramDir, longDir);
 }
 
 TEST_F(StartAndEnd, CursorPreviousUndoesExactlyOneChange) {
