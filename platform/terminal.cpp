@@ -317,6 +317,10 @@ bool ReadInput(bool wait) {
         return false;
     }
     if (r == KEY_CODE_YES) {
+        if (g_bytes == "\x1b" && wch != static_cast<wint_t>(KEY_RESIZE)) {
+            g_bytes.clear();  // ESC with a key curses decoded: Alt with it, no key
+            return true;
+        }
         DrainBytes(true);
         if (wch == static_cast<wint_t>(KEY_RESIZE))
             Resized();
@@ -331,6 +335,8 @@ bool ReadInput(bool wait) {
     if (wch < 0x80) {
         g_bytes += static_cast<char>(wch);
         DrainBytes(false);
+    } else if (g_bytes == "\x1b") {
+        g_bytes.clear();  // Alt with a letter such as å: no key
     } else {
         DrainBytes(true);
         Queue(CharKey(static_cast<char32_t>(wch)));
