@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/signals.h"
 
 namespace con {
 namespace {
@@ -287,8 +289,11 @@ int CursesKey(wint_t k) {
     }
 }
 
+void HoldForSignals();
+
 void Resized() {
     // curses has already taken the new size; everything goes out again.
+    HoldForSignals();
     PresentNow(Screen(), true);
 }
 
@@ -358,6 +363,46 @@ void RestoreModes() {
     if (!g_active) return;
     g_active = false;
     endwin();
+    ReleaseTerminal();
+}
+
+// The terminal's modes before the program changed them, for a signal to put back.
+termios g_startModes{};
+bool g_haveStartModes = false;
+std::string g_reset;
+
+// Appends a terminfo string, its padding ("$<5>") left out: a handler writes
+// the bytes as they are.
+void AppendCapability(const char* cap) {
+    if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
+    for (const char* p = cap; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = std::strchr(p, '>');
+            if (close != nullptr) {
+                p = close;
+                continue;
+            }
+        }
+        g_reset += *p;
+    }
+}
+
+// What a signal that ends the program writes to give the terminal back, made
+// here where curses may be used: keypad off, colours and attributes reset,
+// the cursor shown at the bottom left, the alternate screen left. Made again
+// after a resize, since the bottom line moves.
+void HoldForSignals() {
+    if (!g_haveStartModes) return;
+    g_reset.clear();
+    AppendCapability(tigetstr("rmkx"));  // keypad off
+    AppendCapability(tigetstr("op"));    // the terminal's own colours
+    AppendCapability(tigetstr("sgr0"));  // attributes off
+    AppendCapability(tigetstr("cnorm"));  // the cursor shown
+    const char* cup = tigetstr("cup");
+    if (cup != nullptr && cup != reinterpret_cast<const char*>(-1) && LINES > 0)
+        AppendCapability(tiparm(cup, LINES - 1, 0));
+    AppendCapability(tigetstr("rmcup"));  // off the alternate screen
+    HoldTerminal(STDOUT_FILENO, g_startModes, g_reset.data(), g_reset.size());
 }
 
 void RestoreAtExit() { RestoreModes(); }
@@ -443,43 +488,6 @@ void Finish(const ScreenState& s) {
     if (fits) LeaveScreenVisible(s, rows);
 }
 
-const int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
-struct sigaction g_oldActions[kSignalCount];
-bool g_installed[kSignalCount];
-
-bool Fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
-
-void OnSignal(int sig, siginfo_t* info, void*) {
-    const int savedErrno = errno;
-    RestoreModes();
-    for (int i = 0; i < kSignalCount; ++i)
-        if (kSignals[i] == sig && g_installed[i]) sigaction(sig, &g_oldActions[i], nullptr);
-    // A fault comes back by itself when the instruction runs again, now to the
-    // previous handler (the default, or a sanitizer's); anything else is sent
-    // again.
-    if (!Fault(sig) || info == nullptr || info->si_code <= 0) raise(sig);
-    errno = savedErrno;
-}
-
-void InstallSignalHandlers() {
-    // Once only: a second time would record our own handler as the one to
-    // go back to, and a signal would then never end the program.
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (int i = 0; i < kSignalCount; ++i) {
-        struct sigaction old{};
-        if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
-        if (old.sa_handler == SIG_IGN && (old.sa_flags & SA_SIGINFO) == 0) continue;  // ignored on purpose (nohup)
-        struct sigaction action{};
-        action.sa_sigaction = OnSignal;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        if (sigaction(kSignals[i], &action, &g_oldActions[i]) == 0) g_installed[i] = true;
-    }
-}
-
 void LostTerminal() {
     RestoreModes();
     signal(SIGHUP, SIG_DFL);
@@ -539,6 +547,7 @@ Backend* StartTerminal() {
     g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     // Before curses starts, so that it leaves SIGINT and SIGTERM to these.
     InstallSignalHandlers();
+    g_haveStartModes = tcgetattr(STDOUT_FILENO, &g_startModes) == 0;
     g_term = newterm(nullptr, stdout, stdin);
     if (g_term == nullptr) {
         const char* term = std::getenv("TERM");
@@ -568,6 +577,7 @@ Backend* StartTerminal() {
     g_sentCursor = -1;
     g_keys.clear();
     g_bytes.clear();
+    HoldForSignals();
     ResetScreen(0x07);
     static TerminalBackend backend;
     return &backend;

@@ -85,6 +85,18 @@ expect_exit_status 143
 expect_terminal_restored
 stop_radlot
 
+# Every signal that would end the program gives the terminal back first
+# (cooked modes, off the alternate screen) and ends the program by itself.
+for sig in USR1 USR2 ALRM VTALRM PROF XCPU PIPE HUP QUIT RTMIN; do
+    step "SIG$sig ends the program with the terminal restored"
+    start_radlot screen
+    wait_for "STRYKTIPSET"
+    signal "$sig"
+    expect_exit_status $((128 + $(kill -l "$sig")))
+    expect_terminal_restored
+    stop_radlot
+done
+
 step "a damaged row file ends with the system-error box and status 1"
 mkdir -p "$WORK/run" && printf 'abc' >"$WORK/run/play1.pl1"
 KEEP_DIR=1 start_radlot screen
