@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
 #include "platform/signals.h"
+#include "platform/terminal_check.h"
 
 namespace con {
 namespace {
@@ -199,20 +200,55 @@ void SetCursor(int visibility) {
     }
 }
 
+bool (*g_unsaved)() = nullptr;
+// Ctrl-C was pressed once at the notice while something is unsaved: a second
+// one leaves.
+bool g_quitAsked = false;
+
+bool Unsaved() { return g_unsaved != nullptr && g_unsaved(); }
+
+// The notice shown instead of the screen while the window is too small. It
+// says how to leave; with unsaved rows leaving takes Ctrl-C twice.
 void ShowTooSmall() {
     werase(stdscr);
     SetCursor(0);
     char size[64];
     std::snprintf(size, sizeof size, "(now %d x %d)", COLS, LINES);
-    const char* lines[] = {"radlot needs a terminal of at least 80 x 25", size};
-    const int top = LINES / 2 - 1 > 0 ? LINES / 2 - 1 : 0;
-    for (int i = 0; i < 2; ++i) {
-        const int len = static_cast<int>(std::strlen(lines[i]));
+    const char* text[6] = {"radlot needs a terminal of at least 80 x 25", size, ""};
+    int n = 3;
+    if (!Unsaved()) {
+        text[n++] = "Make the window larger to go on,";
+        text[n++] = "or press Ctrl-C to quit.";
+    } else if (!g_quitAsked) {
+        text[n++] = "Make the window larger to go on.";
+        text[n++] = "The rows are not saved:";
+        text[n++] = "Ctrl-C twice quits without saving them.";
+    } else {
+        text[n++] = "Press Ctrl-C again to quit";
+        text[n++] = "WITHOUT saving the rows.";
+        text[n++] = "Any other key goes back.";
+    }
+    const int top = (LINES - n) / 2 > 0 ? (LINES - n) / 2 : 0;
+    for (int i = 0; i < n && top + i < LINES; ++i) {
+        const int len = static_cast<int>(std::strlen(text[i]));
         const int x = COLS > len ? (COLS - len) / 2 : 0;
-        mvwaddnstr(stdscr, top + i, x, lines[i], COLS);
+        mvwaddnstr(stdscr, top + i, x, text[i], COLS);
     }
     wnoutrefresh(stdscr);
     doupdate();
+}
+
+[[noreturn]] void QuitFromNotice();
+
+// A key typed while the screen cannot be shown: the user cannot see what it
+// would do, so it is dropped. Only Ctrl-C means something here.
+void NoticeKey(int key) {
+    if (key == 3 && (g_quitAsked || !Unsaved())) QuitFromNotice();
+    const bool asked = key == 3;
+    if (asked != g_quitAsked) {
+        g_quitAsked = asked;
+        ShowTooSmall();
+    }
 }
 
 void PresentNow(const ScreenState& s, bool force) {
@@ -220,6 +256,11 @@ void PresentNow(const ScreenState& s, bool force) {
     g_dirty = false;
     g_lastPresentNs = NowNs();
     if (TooSmall()) {
+        if (!g_tooSmall) {
+            // Keys typed ahead are not kept for a screen the user no longer sees.
+            g_keys.clear();
+            g_quitAsked = false;
+        }
         if (!g_tooSmall || force) ShowTooSmall();
         g_tooSmall = true;
         g_sentValid = false;
@@ -227,6 +268,7 @@ void PresentNow(const ScreenState& s, bool force) {
     }
     if (g_tooSmall || !g_sentValid) force = true;
     g_tooSmall = false;
+    g_quitAsked = false;
     if (force) {
         werase(stdscr);
         clearok(curscr, TRUE);
@@ -255,7 +297,12 @@ void PresentNow(const ScreenState& s, bool force) {
 // ---- keys ----
 
 void Queue(int key) {
-    if (key >= 0 && g_keys.size() < kMaxQueuedKeys) g_keys.push_back(key);
+    if (key < 0) return;
+    if (g_active && TooSmall()) {
+        NoticeKey(key);
+        return;
+    }
+    if (g_keys.size() < kMaxQueuedKeys) g_keys.push_back(key);
 }
 
 // Decodes what can be decoded of the pending escape-sequence bytes; final:
@@ -488,6 +535,19 @@ void Finish(const ScreenState& s) {
     if (fits) LeaveScreenVisible(s, rows);
 }
 
+// Ctrl-C at the notice: the terminal is given back and the program ends as
+// interrupted (status 130 in the shell), so that a script that started it
+// stops too.
+void QuitFromNotice() {
+    const bool unsaved = Unsaved();
+    RestoreModes();
+    std::fputs(unsaved ? "radlot: ended with Ctrl-C; the rows were not saved\n" : "radlot: ended with Ctrl-C\n",
+               stderr);
+    signal(SIGINT, SIG_DFL);
+    raise(SIGINT);
+    std::_Exit(130);
+}
+
 void LostTerminal() {
     RestoreModes();
     signal(SIGHUP, SIG_DFL);
@@ -548,6 +608,14 @@ Backend* StartTerminal() {
     // Before curses starts, so that it leaves SIGINT and SIGTERM to these.
     InstallSignalHandlers();
     g_haveStartModes = tcgetattr(STDOUT_FILENO, &g_startModes) == 0;
+    if (CheckTerminal(STDOUT_FILENO) == TerminalKind::NO_CURSOR_MOVES) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr,
+                     "radlot: the terminal type \"%s\" cannot place the cursor; radlot needs a\n"
+                     "full-screen terminal (such as xterm, screen or linux) of at least 80 x 25\n",
+                     term != nullptr ? term : "");
+        return nullptr;
+    }
     g_term = newterm(nullptr, stdout, stdin);
     if (g_term == nullptr) {
         const char* term = std::getenv("TERM");
@@ -584,5 +652,7 @@ Backend* StartTerminal() {
 }
 
 void StopTerminal() { Finish(Screen()); }
+
+void SetUnsavedQuery(bool (*unsaved)()) { g_unsaved = unsaved; }
 
 }  // namespace con
