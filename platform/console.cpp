@@ -21,6 +21,10 @@ Backend* g_backend = nullptr;
 std::deque<int> g_waiting;
 // At most this many are taken ahead of the program, as a keyboard buffer holds.
 constexpr size_t kMaxWaiting = 32;
+// A character went into column 80 of the status line or of the bar below it:
+// the cursor stays there and the rest of the text is cut, since those lines
+// have no line below them to wrap into (or only the bar, which stays empty).
+bool g_pastEnd = false;
 
 bool Inside(int x, int y) { return x >= 1 && x <= kColumns && y >= 1 && y <= kLines; }
 
@@ -51,12 +55,14 @@ void ResetScreen(uint8_t attr) {
     g_shapeStart = 6;
     g_shapeEnd = 7;
     g_waiting.clear();
+    g_pastEnd = false;
 }
 
 const ScreenState& Screen() { return g_screen; }
 
 void GotoXY(int x, int y) {
     if (!Inside(x, y)) return;
+    g_pastEnd = false;
     g_screen.cursorX = x;
     g_screen.cursorY = y;
 }
@@ -68,18 +74,23 @@ void PutChar(uint8_t ch) {
     int y = g_screen.cursorY;
     switch (ch) {
         case '\n':  // a line feed moves down, back to column 1
+            g_pastEnd = false;
             g_screen.cursorX = 1;
             if (y < kLines) g_screen.cursorY = y + 1;
             return;
         case '\r':
+            g_pastEnd = false;
             g_screen.cursorX = 1;
             return;
         default:
             break;
     }
+    if (g_pastEnd) return;
     Put(x, y, ch, g_attr);
     if (x < kColumns) {
         g_screen.cursorX = x + 1;
+    } else if (y >= kLines - 1) {
+        g_pastEnd = true;
     } else {
         g_screen.cursorX = 1;
         if (y < kLines) g_screen.cursorY = y + 1;
@@ -92,6 +103,7 @@ void PutText(const char* text) {
 }
 
 void ClearEol() {
+    if (g_pastEnd) return;
     for (int x = g_screen.cursorX; x <= kColumns; ++x) Put(x, g_screen.cursorY, ' ', g_attr);
     Changed();
 }
@@ -99,6 +111,7 @@ void ClearEol() {
 void ClearScreen() {
     for (int y = 1; y <= kLines; ++y)
         for (int x = 1; x <= kColumns; ++x) Put(x, y, ' ', g_attr);
+    g_pastEnd = false;
     g_screen.cursorX = 1;
     g_screen.cursorY = 1;
     Changed();

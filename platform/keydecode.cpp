@@ -10,6 +10,11 @@ constexpr unsigned char kEsc = 0x1B;
 // Longest escape sequence looked at; anything longer is not a key.
 constexpr size_t kMaxSequence = 32;
 
+// ESC and one more byte that arrived with it and begin no sequence: what a
+// terminal sends for Alt with that key. The DOS keyboard has no such code, so
+// the pair is dropped like any other unlisted key.
+constexpr DecodedKey kAltPair{2, -1};
+
 bool Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Up to two numeric parameters "a;b" of a sequence; missing ones are 0.
@@ -70,10 +75,10 @@ int LetterKey(unsigned char c) {
 
 // ESC [ ...: parameters, intermediates, one final byte.
 DecodedKey Csi(std::string_view b, bool final) {
-    if (b.size() < 3) return final ? DecodedKey{1, kEsc} : DecodedKey{0, -1};
+    if (b.size() < 3) return final ? kAltPair : DecodedKey{0, -1};
     // The Linux console: ESC [ [ A .. E for F1 .. F5.
     if (b[2] == '[') {
-        if (b.size() < 4) return final ? DecodedKey{1, kEsc} : DecodedKey{0, -1};
+        if (b.size() < 4) return final ? kAltPair : DecodedKey{0, -1};
         const auto c = static_cast<unsigned char>(b[3]);
         if (c >= 'A' && c <= 'E') return {4, Extended(SCAN_F1 + (c - 'A'))};
         return {4, -1};
@@ -87,9 +92,9 @@ DecodedKey Csi(std::string_view b, bool final) {
            static_cast<unsigned char>(b[i]) <= 0x2F)
         ++i;
     if (i >= kMaxSequence) return {i, -1};
-    if (i == b.size()) return final ? DecodedKey{1, kEsc} : DecodedKey{0, -1};
+    if (i == b.size()) return final ? kAltPair : DecodedKey{0, -1};
     const auto fin = static_cast<unsigned char>(b[i]);
-    if (fin < 0x40 || fin > 0x7E) return {1, kEsc};  // not a sequence: ESC typed alone
+    if (fin < 0x40 || fin > 0x7E) return kAltPair;  // no sequence: Alt with '['
     const size_t used = i + 1;
     int first = 0;
     int second = 0;
@@ -105,9 +110,9 @@ DecodedKey Ss3(std::string_view b, bool final) {
     size_t i = 2;
     while (i < b.size() && (Digit(static_cast<unsigned char>(b[i])) || b[i] == ';') && i < kMaxSequence) ++i;
     if (i >= kMaxSequence) return {i, -1};
-    if (i == b.size()) return final ? DecodedKey{1, kEsc} : DecodedKey{0, -1};
+    if (i == b.size()) return final ? kAltPair : DecodedKey{0, -1};
     const auto fin = static_cast<unsigned char>(b[i]);
-    if (fin < 0x40 || fin > 0x7E) return {1, kEsc};
+    if (fin < 0x40 || fin > 0x7E) return kAltPair;  // no sequence: Alt with 'O'
     const size_t used = i + 1;
     int first = 0;
     int second = 0;
@@ -157,6 +162,27 @@ DecodedKey Utf8(std::string_view b, bool final) {
     return {length, CharKey(cp)};
 }
 
+// ESC followed at once by something that is not a CSI or SS3 sequence.
+DecodedKey Alt(std::string_view b, bool final) {
+    const auto next = static_cast<unsigned char>(b[1]);
+    if (next == kEsc) {
+        // Alt with a cursor or function key (ESC ESC [ A) is dropped whole;
+        // otherwise the first ESC is a key of its own and the second starts
+        // again.
+        if (b.size() == 2) return final ? DecodedKey{1, kEsc} : DecodedKey{0, -1};
+        if (b[2] != '[' && b[2] != 'O') return {1, kEsc};
+        const DecodedKey inner = DecodeKey(b.substr(1), final);
+        if (inner.used == 0) return inner;
+        return inner.used > kAltPair.used ? DecodedKey{1 + inner.used, -1} : DecodedKey{1, kEsc};
+    }
+    if (next >= 0x80) {  // Alt with a letter such as ä: the whole character goes
+        const DecodedKey inner = Utf8(b.substr(1), final);
+        if (inner.used == 0) return inner;
+        return {1 + inner.used, -1};
+    }
+    return kAltPair;
+}
+
 }  // namespace
 
 int CharKey(char32_t cp) {
@@ -174,7 +200,7 @@ DecodedKey DecodeKey(std::string_view bytes, bool final) {
         if (bytes.size() == 1) return final ? DecodedKey{1, kEsc} : DecodedKey{0, -1};
         if (bytes[1] == '[') return Csi(bytes, final);
         if (bytes[1] == 'O') return Ss3(bytes, final);
-        return {1, kEsc};
+        return Alt(bytes, final);
     }
     if (c < 0x80) return {1, CharKey(c)};
     return Utf8(bytes, final);

@@ -24,7 +24,9 @@ struct DecodedKey {
 // Decodes the first key of bytes. With final false a lone ESC, an unfinished
 // escape sequence or an unfinished UTF-8 character gives used 0 (wait for more
 // bytes); with final true nothing more is coming, so a lone ESC is the Escape
-// key. Empty input gives {0, -1}.
+// key. ESC that arrived together with a byte that begins no known sequence is
+// Alt with that key (a character, a control code, a cursor key's sequence):
+// one key, dropped (key -1). Empty input gives {0, -1}.
 DecodedKey DecodeKey(std::string_view bytes, bool final);
 
 // All the keys of a complete input, dropped bytes left out.

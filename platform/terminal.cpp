@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@
 
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/signals.h"
+#include "platform/terminal_check.h"
 
 namespace con {
 namespace {
@@ -197,20 +200,55 @@ void SetCursor(int visibility) {
     }
 }
 
+bool (*g_unsaved)() = nullptr;
+// Ctrl-C was pressed once at the notice while something is unsaved: a second
+// one leaves.
+bool g_quitAsked = false;
+
+bool Unsaved() { return g_unsaved != nullptr && g_unsaved(); }
+
+// The notice shown instead of the screen while the window is too small. It
+// says how to leave; with unsaved rows leaving takes Ctrl-C twice.
 void ShowTooSmall() {
     werase(stdscr);
     SetCursor(0);
     char size[64];
     std::snprintf(size, sizeof size, "(now %d x %d)", COLS, LINES);
-    const char* lines[] = {"radlot needs a terminal of at least 80 x 25", size};
-    const int top = LINES / 2 - 1 > 0 ? LINES / 2 - 1 : 0;
-    for (int i = 0; i < 2; ++i) {
-        const int len = static_cast<int>(std::strlen(lines[i]));
+    const char* text[6] = {"radlot needs a terminal of at least 80 x 25", size, ""};
+    int n = 3;
+    if (!Unsaved()) {
+        text[n++] = "Make the window larger to go on,";
+        text[n++] = "or press Ctrl-C to quit.";
+    } else if (!g_quitAsked) {
+        text[n++] = "Make the window larger to go on.";
+        text[n++] = "The rows are not saved:";
+        text[n++] = "Ctrl-C twice quits without saving them.";
+    } else {
+        text[n++] = "Press Ctrl-C again to quit";
+        text[n++] = "WITHOUT saving the rows.";
+        text[n++] = "Any other key goes back.";
+    }
+    const int top = (LINES - n) / 2 > 0 ? (LINES - n) / 2 : 0;
+    for (int i = 0; i < n && top + i < LINES; ++i) {
+        const int len = static_cast<int>(std::strlen(text[i]));
         const int x = COLS > len ? (COLS - len) / 2 : 0;
-        mvwaddnstr(stdscr, top + i, x, lines[i], COLS);
+        mvwaddnstr(stdscr, top + i, x, text[i], COLS);
     }
     wnoutrefresh(stdscr);
     doupdate();
+}
+
+[[noreturn]] void QuitFromNotice();
+
+// A key typed while the screen cannot be shown: the user cannot see what it
+// would do, so it is dropped. Only Ctrl-C means something here.
+void NoticeKey(int key) {
+    if (key == 3 && (g_quitAsked || !Unsaved())) QuitFromNotice();
+    const bool asked = key == 3;
+    if (asked != g_quitAsked) {
+        g_quitAsked = asked;
+        ShowTooSmall();
+    }
 }
 
 void PresentNow(const ScreenState& s, bool force) {
@@ -218,6 +256,11 @@ void PresentNow(const ScreenState& s, bool force) {
     g_dirty = false;
     g_lastPresentNs = NowNs();
     if (TooSmall()) {
+        if (!g_tooSmall) {
+            // Keys typed ahead are not kept for a screen the user no longer sees.
+            g_keys.clear();
+            g_quitAsked = false;
+        }
         if (!g_tooSmall || force) ShowTooSmall();
         g_tooSmall = true;
         g_sentValid = false;
@@ -225,6 +268,7 @@ void PresentNow(const ScreenState& s, bool force) {
     }
     if (g_tooSmall || !g_sentValid) force = true;
     g_tooSmall = false;
+    g_quitAsked = false;
     if (force) {
         werase(stdscr);
         clearok(curscr, TRUE);
@@ -253,7 +297,12 @@ void PresentNow(const ScreenState& s, bool force) {
 // ---- keys ----
 
 void Queue(int key) {
-    if (key >= 0 && g_keys.size() < kMaxQueuedKeys) g_keys.push_back(key);
+    if (key < 0) return;
+    if (g_active && TooSmall()) {
+        NoticeKey(key);
+        return;
+    }
+    if (g_keys.size() < kMaxQueuedKeys) g_keys.push_back(key);
 }
 
 // Decodes what can be decoded of the pending escape-sequence bytes; final:
@@ -287,8 +336,11 @@ int CursesKey(wint_t k) {
     }
 }
 
+void HoldForSignals();
+
 void Resized() {
     // curses has already taken the new size; everything goes out again.
+    HoldForSignals();
     PresentNow(Screen(), true);
 }
 
@@ -317,6 +369,10 @@ bool ReadInput(bool wait) {
         return false;
     }
     if (r == KEY_CODE_YES) {
+        if (g_bytes == "\x1b" && wch != static_cast<wint_t>(KEY_RESIZE)) {
+            g_bytes.clear();  // ESC with a key curses decoded: Alt with it, no key
+            return true;
+        }
         DrainBytes(true);
         if (wch == static_cast<wint_t>(KEY_RESIZE))
             Resized();
@@ -331,6 +387,8 @@ bool ReadInput(bool wait) {
     if (wch < 0x80) {
         g_bytes += static_cast<char>(wch);
         DrainBytes(false);
+    } else if (g_bytes == "\x1b") {
+        g_bytes.clear();  // Alt with a letter such as å: no key
     } else {
         DrainBytes(true);
         Queue(CharKey(static_cast<char32_t>(wch)));
@@ -352,6 +410,46 @@ void RestoreModes() {
     if (!g_active) return;
     g_active = false;
     endwin();
+    ReleaseTerminal();
+}
+
+// The terminal's modes before the program changed them, for a signal to put back.
+termios g_startModes{};
+bool g_haveStartModes = false;
+std::string g_reset;
+
+// Appends a terminfo string, its padding ("$<5>") left out: a handler writes
+// the bytes as they are.
+void AppendCapability(const char* cap) {
+    if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
+    for (const char* p = cap; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = std::strchr(p, '>');
+            if (close != nullptr) {
+                p = close;
+                continue;
+            }
+        }
+        g_reset += *p;
+    }
+}
+
+// What a signal that ends the program writes to give the terminal back, made
+// here where curses may be used: keypad off, colours and attributes reset,
+// the cursor shown at the bottom left, the alternate screen left. Made again
+// after a resize, since the bottom line moves.
+void HoldForSignals() {
+    if (!g_haveStartModes) return;
+    g_reset.clear();
+    AppendCapability(tigetstr("rmkx"));  // keypad off
+    AppendCapability(tigetstr("op"));    // the terminal's own colours
+    AppendCapability(tigetstr("sgr0"));  // attributes off
+    AppendCapability(tigetstr("cnorm"));  // the cursor shown
+    const char* cup = tigetstr("cup");
+    if (cup != nullptr && cup != reinterpret_cast<const char*>(-1) && LINES > 0)
+        AppendCapability(tiparm(cup, LINES - 1, 0));
+    AppendCapability(tigetstr("rmcup"));  // off the alternate screen
+    HoldTerminal(STDOUT_FILENO, g_startModes, g_reset.data(), g_reset.size());
 }
 
 void RestoreAtExit() { RestoreModes(); }
@@ -437,41 +535,17 @@ void Finish(const ScreenState& s) {
     if (fits) LeaveScreenVisible(s, rows);
 }
 
-const int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
-struct sigaction g_oldActions[kSignalCount];
-bool g_installed[kSignalCount];
-
-bool Fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
-
-void OnSignal(int sig, siginfo_t* info, void*) {
-    const int savedErrno = errno;
+// Ctrl-C at the notice: the terminal is given back and the program ends as
+// interrupted (status 130 in the shell), so that a script that started it
+// stops too.
+void QuitFromNotice() {
+    const bool unsaved = Unsaved();
     RestoreModes();
-    for (int i = 0; i < kSignalCount; ++i)
-        if (kSignals[i] == sig && g_installed[i]) sigaction(sig, &g_oldActions[i], nullptr);
-    // A fault comes back by itself when the instruction runs again, now to the
-    // previous handler (the default, or a sanitizer's); anything else is sent
-    // again.
-    if (!Fault(sig) || info == nullptr || info->si_code <= 0) raise(sig);
-    errno = savedErrno;
-}
-
-void InstallSignalHandlers() {
-    // Once only: a second time would record our own handler as the one to
-    // go back to, and a signal would then never end the program.
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (int i = 0; i < kSignalCount; ++i) {
-        struct sigaction old{};
-        if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
-        if (old.sa_handler == SIG_IGN && (old.sa_flags & SA_SIGINFO) == 0) continue;  // ignored on purpose (nohup)
-        struct sigaction action{};
-        action.sa_sigaction = OnSignal;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        if (sigaction(kSignals[i], &action, &g_oldActions[i]) == 0) g_installed[i] = true;
-    }
+    std::fputs(unsaved ? "radlot: ended with Ctrl-C; the rows were not saved\n" : "radlot: ended with Ctrl-C\n",
+               stderr);
+    signal(SIGINT, SIG_DFL);
+    raise(SIGINT);
+    std::_Exit(130);
 }
 
 void LostTerminal() {
@@ -533,6 +607,15 @@ Backend* StartTerminal() {
     g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     // Before curses starts, so that it leaves SIGINT and SIGTERM to these.
     InstallSignalHandlers();
+    g_haveStartModes = tcgetattr(STDOUT_FILENO, &g_startModes) == 0;
+    if (CheckTerminal(STDOUT_FILENO) == TerminalKind::NO_CURSOR_MOVES) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr,
+                     "radlot: the terminal type \"%s\" cannot place the cursor; radlot needs a\n"
+                     "full-screen terminal (such as xterm, screen or linux) of at least 80 x 25\n",
+                     term != nullptr ? term : "");
+        return nullptr;
+    }
     g_term = newterm(nullptr, stdout, stdin);
     if (g_term == nullptr) {
         const char* term = std::getenv("TERM");
@@ -562,11 +645,14 @@ Backend* StartTerminal() {
     g_sentCursor = -1;
     g_keys.clear();
     g_bytes.clear();
+    HoldForSignals();
     ResetScreen(0x07);
     static TerminalBackend backend;
     return &backend;
 }
 
 void StopTerminal() { Finish(Screen()); }
+
+void SetUnsavedQuery(bool (*unsaved)()) { g_unsaved = unsaved; }
 
 }  // namespace con

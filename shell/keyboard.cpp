@@ -125,16 +125,25 @@ int16_t ParseNumber(const char* text, double& value) {
 }
 
 namespace {
+constexpr char kInvalidNumber[] = "Oriktigt nummer!";
+
+// 20 columns right of the field, but never beyond column 80: for the fields
+// far right on the line (the coupon questions) the message ends at column 80.
+int InvalidNumberColumn(int16_t col) {
+    const int last = 80 - static_cast<int>(sizeof kInvalidNumber - 1) + 1;
+    return col + 20 < last ? col + 20 : last;
+}
+
 void ShowInvalidNumber(int16_t col) {
     con::GotoXY(col, 24);
     con::ClearEol();
-    con::GotoXY(col + 20, 24);
-    con::PutText("Oriktigt nummer!");
+    con::GotoXY(InvalidNumberColumn(col), 24);
+    con::PutText(kInvalidNumber);
     con::GotoXY(col, 24);
 }
 
 void ClearInvalidNumber(int16_t col) {
-    con::GotoXY(col + 20, 24);
+    con::GotoXY(InvalidNumberColumn(col), 24);
     con::ClearEol();
 }
 }  // namespace

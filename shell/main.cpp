@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     con::Backend* backend = con::StartTerminal();
     if (backend == nullptr) return 2;
     con::UseBackend(backend);
+    con::SetUnsavedQuery([] { return DataChanged != 0; });
     const std::string self = con::SelfPath(argv[0]);
     RunProgram(self.c_str());
     con::StopTerminal();

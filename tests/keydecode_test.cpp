@@ -48,9 +48,10 @@ TEST(KeyDecode, CompleteInputGivesTheKeysInOrder) {
         {"NUL is no key", std::string("\0x", 2), {'x'}},
         {"lone ESC at the end", "\x1b", {27}},
         {"two ESCs", "\x1b\x1b", {27, 27}},
-        {"ESC before a letter", "\x1bx", {27, 'x'}},
-        {"ESC then a sequence", "\x1b\x1b[A", {27, kUp}},
-        {"unfinished CSI at the end", "\x1b[", {27, '['}},
+        {"three ESCs", "\x1b\x1b\x1b", {27, 27, 27}},
+        {"unfinished CSI at the end is Alt-[", "\x1b[", {}},
+        {"unfinished SS3 at the end is Alt-O", "\x1bO", {}},
+        {"unfinished Linux F key: Alt-[, then [", "\x1b[[", {'['}},
         {"Swedish letters", "\xc3\xa5\xc3\xa4\xc3\xb6\xc3\x85\xc3\x84\xc3\x96",
          {0x86, 0x84, 0x94, 0x8F, 0x8E, 0x99}},
         {"other code page 437 characters", "\xc2\xbd\xe2\x95\x90\xc2\xb1", {0xAB, 0xCD, 0xF1}},
@@ -82,13 +83,46 @@ TEST(KeyDecode, TakesOnlyTheFirstKey) {
         {"\x1bOPx", 3, kF1},
         {"\x1b[[Cx", 4, kF3},
         {"\xc3\xa4x", 2, 0x84},
-        {"\x1bx", 1, 27},
+        {"\x1bx", 2, -1},
+        {"\x1b\x1bx", 1, 27},
+        {"\x1b\x1b[Ax", 4, -1},
         {"\x1b[1;5Cx", 6, -1},
     };
     for (const auto& c : cases) {
         const con::DecodedKey d = con::DecodeKey(c.bytes, false);
         EXPECT_EQ(d.used, c.used) << c.bytes;
         EXPECT_EQ(d.key, c.key) << c.bytes;
+    }
+}
+
+// What a terminal sends for Alt with a key is ESC and the key's own bytes at
+// once: one key the DOS keyboard has not, dropped whole, so that it neither
+// acts as Escape nor types its character. A lone ESC stays the Escape key.
+TEST(KeyDecode, AltWithAKeyIsOneDroppedKey) {
+    const Case cases[] = {
+        {"Alt-a closes nothing and types nothing", "\x1b" "a", {}},
+        {"Alt-5 between digits", "1\x1b" "52", {'1', '2'}},
+        {"Alt with capitals, blank and punctuation", "\x1bQ\x1b \x1b.\x1b~", {}},
+        {"Alt-Enter, Alt-Tab, Alt-Backspace", "\x1b\r\x1b\t\x1b\x7f", {}},
+        {"Alt with a Swedish letter", "\x1b\xc3\xa4x", {'x'}},
+        {"Alt with broken UTF-8 drops the pair only", "\x1b\xc3" "b", {'b'}},
+        {"Alt with a cursor key (ESC ESC [ A)", "\x1b\x1b[A\x1b\x1bOP", {}},
+        {"Alt-[ and Alt-O, then control codes of their own", "\x1b[\x01\x1bO\x02", {1, 2}},
+        {"ESC alone between keys still acts", "a\x1b", {'a', 27}},
+        {"ESC, then Alt-x", "\x1b\x1bx", {27}},
+        {"ESC, then a cursor key and a letter", "\x1b\x1b[", {27}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(con::DecodeKeys(c.bytes), c.keys) << c.name;
+    // Waiting for more: ESC with the first byte of a character or of ESC.
+    for (const char* p : {"\x1b\xc3", "\x1b\x1b", "\x1b\x1b[", "\x1b\x1b[1"}) {
+        const con::DecodedKey d = con::DecodeKey(p, false);
+        EXPECT_EQ(d.used, 0u) << p;
+    }
+    // Complete without waiting: the next byte begins no sequence.
+    for (const char* p : {"\x1b" "a", "\x1b" "5", "\x1b\r"}) {
+        const con::DecodedKey d = con::DecodeKey(p, false);
+        EXPECT_EQ(d.used, 2u) << p;
+        EXPECT_EQ(d.key, -1) << p;
     }
 }
 

@@ -490,6 +490,44 @@ TEST_F(OutputTest, CouponQuestionsAskAgainUntilInRange) {
     EXPECT_EQ(Text(1, 24, 45), "Utskrift på datakuponger eller på fil? (D/F):");
 }
 
+// The two coupon questions have their fields far right (columns 48 and 53):
+// "Oriktigt nummer!" ends at column 80 there, whole, and the green bar on
+// line 25 stays empty.
+TEST_F(OutputTest, InvalidCouponNumberStaysOnTheStatusLine) {
+    DrawMainFrame();
+    const std::string bar = con::LineText(25);
+    MakeRows(13);
+    KeepDetails();
+    Keys({'d'});
+    struct Seen {
+        std::string line24;
+        std::string line25;
+    };
+    std::vector<Seen> seen;
+    backend.onWait = [&] { seen.push_back({con::LineUtf8(24), con::LineText(25)}); };
+    Type("1a");
+    Keys({KEY_ENTER});
+    Number(1);
+    Type("x");
+    Keys({KEY_ENTER});
+    Number(1);
+    Keys({KEY_ESC});  // at the pause after the first coupon
+    ASSERT_TRUE(Print());
+    for (const char* prompt : {"Vilken kupong skall utskrift starta med (1-2):",
+                               "Efter hur mång kuponger skall uppehåll göras (1-2):"}) {
+        SCOPED_TRACE(prompt);
+        int shown = 0;
+        for (const Seen& s : seen) {
+            if (s.line24.rfind(prompt, 0) != 0 || s.line24.find("Oriktigt") == std::string::npos) continue;
+            ++shown;
+            EXPECT_EQ(s.line24.substr(s.line24.size() - 16), "Oriktigt nummer!");
+        }
+        EXPECT_GT(shown, 0);
+    }
+    for (const Seen& s : seen) EXPECT_EQ(s.line25, bar);
+    EXPECT_EQ(con::LineText(25), bar);
+}
+
 TEST_F(OutputTest, ScreenWhilePrinting) {
     MakeRows(13);
     SetPlayer(kEmpty);

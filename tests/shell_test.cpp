@@ -157,6 +157,42 @@ TEST_F(FieldInput, CursorShapeDuringAFieldAndAfter) {
     EXPECT_FALSE(con::Screen().cursorVisible);  // the field's change is undone
 }
 
+// The status line has only the green bar below it: text that reaches column
+// 80 there is cut, and nothing of it shows on line 25, not even later text.
+TEST_F(FieldInput, TextOnTheStatusLineIsCutAtColumn80) {
+    DrawMainFrame();
+    const std::string bar = con::LineText(25);
+    for (int y : {24, 25}) {
+        SCOPED_TRACE(y);
+        con::SetAttr(0x0F);
+        con::GotoXY(75, y);
+        con::PutText("abcdefghij");
+        EXPECT_EQ(Text(75, y, 6), "abcdef");
+        EXPECT_EQ(con::WhereX(), 80);
+        EXPECT_EQ(con::WhereY(), y);
+        con::PutChar('k');  // still cut
+        con::ClearEol();    // nothing left of the line to clear
+        EXPECT_EQ(Text(75, y, 6), "abcdef");
+        con::GotoXY(1, 24);
+        con::ClearEol();
+        con::GotoXY(1, 25);
+        con::SetBackground(2);
+        con::ClearEol();
+    }
+    EXPECT_EQ(con::LineText(25), bar);
+    // A text placed again after the cut is written as usual.
+    con::SetAttr(0x0F);
+    con::GotoXY(79, 24);
+    con::PutText("xy");
+    con::GotoXY(1, 24);
+    con::PutText("z");
+    EXPECT_EQ(Text(1, 24, 1) + Text(79, 24, 2), "zxy");
+    // Lines above still go on at column 1 of the next line.
+    con::GotoXY(80, 3);
+    con::PutText("pq");
+    EXPECT_EQ(Text(80, 3, 1) + Text(1, 4, 1), "pq");
+}
+
 struct NumberCase {
     const char* typed;
     bool valid;

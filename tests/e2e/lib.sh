@@ -3,7 +3,8 @@
 # Sourced by the test scripts after `set -euo pipefail`; $1 is the binary.
 # Steps are written with the helpers below:
 #   start_radlot [TERM]        a fresh working directory, radlot in a new pane
-#                              (KEEP_DIR=1: the same directory; RUN_ENV: extra env)
+#                              (KEEP_DIR=1: the same directory; RUN_ENV: extra env;
+#                              START_COLS, START_LINES: the pane's size, 80 x 25)
 #   type_text "text"           the text typed literally (UTF-8)
 #   keys KEY...                tmux key names: F1, Escape, Right, PPage, NPage, ...
 #   wait_for "text"            the text shows anywhere on the screen
@@ -96,7 +97,7 @@ start_radlot() {
     cmd+="; stty -a > ../stty 2>&1; mv ../status.new ../status; sleep 30"
     "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1 || true
     rm -f "$WORK/status" "$WORK/stty"
-    tmux -L "$SOCK" -f "$WORK/tmux.conf" new-session -d -s radlot -x 80 -y 25 "$cmd"
+    tmux -L "$SOCK" -f "$WORK/tmux.conf" new-session -d -s radlot -x "${START_COLS:-80}" -y "${START_LINES:-25}" "$cmd"
 }
 
 stop_radlot() { "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1 || true; }

@@ -137,6 +137,7 @@ expect_at 24 1 "Namn:"
 keys Escape
 expect_at 24 1 "Deltager i Joker (J/N):"
 keys Escape
+expect_at 24 1 "Utskrift på datakuponger eller på fil? (D/F):"
 keys f
 expect_at 24 40 "'1' = 46.2%"
 res="$(run_dir)/radlot.res"
@@ -156,7 +157,10 @@ expect_at 24 1 "'1' = 6±1"
 step "F4 F2: quit, save with J"
 keys F4 F2
 expect_at 24 1 "Skall data sparas (J/N)?"
-keys x Escape j
+# ESC and a letter sent at once are one Alt key: the J comes on its own.
+keys x Escape
+sleep 0.2
+keys j
 expect_exit_status 0
 expect_at 14 27 "Glöm inte att göra backup."
 size=$(stat -c %s "$(run_dir)/play1.pl1")

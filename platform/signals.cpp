@@ -1,0 +1,128 @@
+#include "platform/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace con {
+namespace {
+
+// Two records: a new one is filled while a signal may still read the other,
+// then made current with one atomic store.
+struct Held {
+    int fd;
+    termios modes;
+    size_t length;
+    char reset[kMaxResetBytes];
+};
+Held g_records[2];
+std::atomic<int> g_current{-1};  // index of the record in force, -1: none
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
+
+struct sigaction g_oldActions[NSIG];
+bool g_installed[NSIG];
+
+// Default action: end the process (with or without a core dump). SIGKILL and
+// SIGSTOP cannot be caught; SIGTSTP, SIGTTIN, SIGTTOU only stop it, and curses
+// looks after SIGTSTP itself.
+const int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+bool Fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+void WriteAllRaw(int fd, const char* p, size_t left) {
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+void OnSignal(int sig, siginfo_t* info, void*) {
+    const int savedErrno = errno;
+    RestoreHeldTerminal();
+    if (sig > 0 && sig < NSIG && g_installed[sig]) sigaction(sig, &g_oldActions[sig], nullptr);
+    // A fault comes back by itself when the instruction runs again, now to the
+    // previous handler (the default, or a sanitizer's); anything else is sent
+    // again, and ends the process once this handler returns.
+    if (!Fault(sig) || info == nullptr || info->si_code <= 0) raise(sig);
+    errno = savedErrno;
+}
+
+// A write past the file-size limit then fails with EFBIG like any other write
+// error. Caught rather than ignored: a caught signal goes back to its default
+// in the commands the program starts, an ignored one would stay ignored there.
+void OnFileSizeLimit(int) {}
+
+void Install(int sig, void (*handler)(int, siginfo_t*, void*)) {
+    if (sig <= 0 || sig >= NSIG) return;
+    struct sigaction old{};
+    if (sigaction(sig, nullptr, &old) != 0) return;
+    if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) return;  // ignored on purpose (nohup)
+    struct sigaction action{};
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(sig, &action, &g_oldActions[sig]) == 0) g_installed[sig] = true;
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+    // Once only: a second time would record our own handler as the one to
+    // go back to, and a signal would then never end the program.
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (const int sig : kEndingSignals) Install(sig, OnSignal);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnSignal);
+    struct sigaction old{};
+    if (sigaction(SIGXFSZ, nullptr, &old) == 0 &&
+        ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_IGN)) {
+        struct sigaction action{};
+        action.sa_handler = OnFileSizeLimit;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGXFSZ, &action, nullptr);
+    }
+}
+
+bool HoldTerminal(int fd, const termios& modes, const char* reset, size_t length) {
+    if (length > kMaxResetBytes) return false;
+    const int current = g_current.load();
+    Held& next = g_records[current == 0 ? 1 : 0];
+    next.fd = fd;
+    next.modes = modes;
+    next.length = length;
+    if (length > 0) std::memcpy(next.reset, reset, length);
+    g_current.store(current == 0 ? 1 : 0);
+    return true;
+}
+
+void ReleaseTerminal() { g_current.store(-1); }
+
+bool RestoreHeldTerminal() {
+    const int current = g_current.exchange(-1);
+    if (current < 0) return false;
+    const Held& h = g_records[current];
+    // The reset first, while output processing is still as the program set
+    // it; then the modes the terminal had before the program.
+    WriteAllRaw(h.fd, h.reset, h.length);
+    tcsetattr(h.fd, TCSANOW, &h.modes);
+    return true;
+}
+
+}  // namespace con

@@ -1,0 +1,33 @@
+// Signals that would end the program: the terminal is given back first. The
+// handler does only what is safe in a signal handler: it puts back terminal
+// modes and writes reset bytes that were both recorded beforehand, then ends
+// the process by the same signal.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+
+namespace con {
+
+// Once per process: a handler for every signal whose default action ends the
+// process (TERM, HUP, INT, QUIT, USR1, USR2, ALRM, VTALRM, PROF, XCPU, PIPE,
+// the faults, the real-time signals ...). Signals ignored at start (nohup)
+// stay ignored. SIGXFSZ is caught and does nothing, so that a write past the
+// file-size limit fails as a write error instead of ending the program.
+void InstallSignalHandlers();
+
+// What a signal puts back from now on: the modes of the terminal on fd and
+// the bytes that take it out of the program's screen (at most kMaxResetBytes;
+// a longer reset is refused with false and the previous one stays). May be
+// called again (after a resize); a signal meanwhile sees the old or the new
+// record whole.
+constexpr size_t kMaxResetBytes = 512;
+bool HoldTerminal(int fd, const termios& modes, const char* reset, size_t length);
+// The terminal has been given back the normal way: signals leave it alone.
+void ReleaseTerminal();
+// Gives the held terminal back now, once, as a signal does; safe in a signal
+// handler. False when nothing was held.
+bool RestoreHeldTerminal();
+
+}  // namespace con

@@ -1,0 +1,150 @@
+// Signals that would end the program: each gives the terminal back and then
+// ends the process by itself; a file-size limit only makes a write fail.
+// Every case runs in a child process, which the signal really ends.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "platform/signals.h"
+#include "rows/rowfile.h"
+#include "rows/rowtable.h"
+
+namespace {
+
+constexpr char kReset[] = "\x1b[?1049l\x1b[?25h";
+
+struct Outcome {
+    int status;          // as waitpid gives it
+    std::string output;  // what the child wrote to the terminal's stand-in
+};
+
+// Runs body in a child whose "terminal" is a pipe, held with kReset.
+template <typename F>
+Outcome InChild(F&& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {-1, ""};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        body(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    Outcome out{-1, ""};
+    char buf[256];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.output.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(child, &out.status, 0);
+    return out;
+}
+
+void HoldPipe(int fd) {
+    con::HoldTerminal(fd, termios{}, kReset, sizeof kReset - 1);
+}
+
+TEST(Signals, EveryEndingSignalGivesTheTerminalBackAndEndsByItself) {
+    std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE, SIGABRT, SIGTRAP, SIGSYS,
+                                SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMIN + 3, SIGRTMAX};
+    for (const int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        const Outcome out = InChild([sig](int fd) {
+            con::InstallSignalHandlers();
+            HoldPipe(fd);
+            raise(sig);
+            _exit(3);  // the signal did not end the process
+        });
+        ASSERT_TRUE(WIFSIGNALED(out.status)) << "exit status " << WEXITSTATUS(out.status);
+        EXPECT_EQ(WTERMSIG(out.status), sig);
+        EXPECT_EQ(out.output, kReset);
+    }
+}
+
+TEST(Signals, TerminalGivenBackBeforeLeavesTheSignalNothingToDo) {
+    const Outcome released = InChild([](int fd) {
+        con::InstallSignalHandlers();
+        HoldPipe(fd);
+        con::ReleaseTerminal();
+        raise(SIGUSR1);
+    });
+    ASSERT_TRUE(WIFSIGNALED(released.status));
+    EXPECT_EQ(WTERMSIG(released.status), SIGUSR1);
+    EXPECT_EQ(released.output, "");
+
+    // Given back once only, whoever comes first.
+    const Outcome twice = InChild([](int fd) {
+        con::InstallSignalHandlers();
+        HoldPipe(fd);
+        if (!con::RestoreHeldTerminal()) _exit(4);
+        raise(SIGTERM);
+    });
+    ASSERT_TRUE(WIFSIGNALED(twice.status));
+    EXPECT_EQ(twice.output, kReset);
+
+    // A reset held again (after a resize) replaces the one before.
+    const Outcome again = InChild([](int fd) {
+        con::InstallSignalHandlers();
+        con::HoldTerminal(fd, termios{}, "old", 3);
+        con::HoldTerminal(fd, termios{}, "new", 3);
+        raise(SIGTERM);
+    });
+    EXPECT_EQ(again.output, "new");
+}
+
+TEST(Signals, SignalIgnoredAtStartStaysIgnored) {
+    const Outcome out = InChild([](int fd) {
+        signal(SIGHUP, SIG_IGN);  // as under nohup
+        con::InstallSignalHandlers();
+        HoldPipe(fd);
+        raise(SIGHUP);
+        _exit(5);
+    });
+    ASSERT_TRUE(WIFEXITED(out.status));
+    EXPECT_EQ(WEXITSTATUS(out.status), 5);
+    EXPECT_EQ(out.output, "");
+}
+
+class FileSizeLimit : public ProgramTest {};
+
+// Past `ulimit -f` the save fails as a write error: system error 13, the
+// temporary file removed, the previous play1.pl1 as it was, the terminal
+// given back by the system-error path and not by a signal.
+TEST_F(FileSizeLimit, SavePastTheLimitIsAWriteError) {
+    const std::string old(300, 'p');
+    std::ofstream("play1.pl1", std::ios::binary) << old;
+    InitRowsAndSettings();
+    RowCount = 100;  // 172 + 100 * 26 bytes, past the limit below
+    for (int r = 0; r < RowCount; ++r)
+        for (int m = 0; m < 13; ++m) Cell(r, m) = static_cast<Sign>((r + m) % 3);
+    const Outcome out = InChild([this](int fd) {
+        con::InstallSignalHandlers();
+        HoldPipe(fd);
+        const rlimit limit{1000, 1000};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(6);
+        try {
+            SaveRowFile();
+        } catch (const con::ProgramExited& e) {
+            _exit(e.status == 1 && Text(30, 14, 19) == "Systemfel nummer 13" ? 0 : 7);
+        }
+        _exit(8);
+    });
+    ASSERT_TRUE(WIFEXITED(out.status)) << "ended by signal " << WTERMSIG(out.status);
+    EXPECT_EQ(WEXITSTATUS(out.status), 0) << "7: not system error 13, 8: saved";
+    EXPECT_EQ(out.output, "");
+    std::ifstream in("play1.pl1", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Dir())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"play1.pl1"});
+}
+
+}  // namespace
