@@ -35,12 +35,14 @@ bool ContentUsable(const uint8_t* data, size_t size, std::string* problem = null
         }
         return false;
     };
-    if (size < SETTINGS_BLOCK_SIZE) return fail("shorter than its settings block (%d of %d bytes)", static_cast<int>(size), SETTINGS_BLOCK_SIZE);
+    if (size < SETTINGS_BLOCK_SIZE)
+        return fail("shorter than its settings block (%d of %d bytes)", static_cast<int>(size), SETTINGS_BLOCK_SIZE);
     const int16_t rows = Get16(data);
     if (!InRange(rows, 2, MAX_ROWS)) return fail("row count %d is outside 2..%d", rows, MAX_ROWS);
     const size_t whole = SETTINGS_BLOCK_SIZE + static_cast<size_t>(rows) * ROW_FILE_ROW_SIZE;
     if (size < whole)
-        return fail("ends in row %d of %d", static_cast<int>((size - SETTINGS_BLOCK_SIZE) / ROW_FILE_ROW_SIZE) + 1, rows);
+        return fail("ends in row %d of %d", static_cast<int>((size - SETTINGS_BLOCK_SIZE) / ROW_FILE_ROW_SIZE) + 1,
+                    rows);
     for (size_t i = 0; i < MATCH_COUNT * 3; ++i)
         if (!InRange(Get16(data + ODDS_AT + 2 * i), 0, 1000))
             return fail("the odds of match %d are outside 0..1000 per mille", static_cast<int>(i / 3) + 1);
@@ -48,7 +50,8 @@ bool ContentUsable(const uint8_t* data, size_t size, std::string* problem = null
         if (!InRange(Get16(data + TARGETS_AT + 2 * k), 0, 26)) return fail("a sign count lies outside 0..13");
         if (!InRange(Get16(data + TOLERANCES_AT + 2 * k), 0, 9)) return fail("a tolerance lies outside 0..9");
     }
-    if ((static_cast<uint16_t>(Get16(data + MASK_AT)) & 0xE000u) != 0) return fail("the hand-set odds mask names matches past 13");
+    if ((static_cast<uint16_t>(Get16(data + MASK_AT)) & 0xE000u) != 0)
+        return fail("the hand-set odds mask names matches past 13");
     const uint8_t* cells = data + SETTINGS_BLOCK_SIZE;
     for (size_t i = 0; i < static_cast<size_t>(rows) * MATCH_COUNT; ++i)
         if (!InRange(Get16(cells + 2 * i), SIGN_NONE, SIGN_2))
