@@ -1,5 +1,7 @@
 #include "shell/cli.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -118,6 +120,13 @@ bool ReadTextFile(const char* name, std::string& text, std::string& problem) {
     return true;
 }
 
+// True when both names lead to one existing file (also through links).
+bool SameFile(const char* a, const char* b) {
+    struct stat sa {};
+    struct stat sb {};
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int Export(const char* outName) {
     int status = 0;
     if (!LoadSystem(true, status)) return status;
@@ -132,6 +141,8 @@ int Export(const char* outName) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return Finish(0);
     }
+    if (SameFile(outName, ROW_FILE_NAME))
+        return DataError(std::string(outName) + ": is the row file itself; the export goes to another FILE");
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     errno = 0;
     if (con::ReplaceFile(outName, bytes, text.size()) != con::FILE_OK)

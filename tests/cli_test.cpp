@@ -261,8 +261,12 @@ TEST_F(CommandLine, ExportWritesTheUploadFileToStandardOutputOrWholeToAFile) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadAll(dir_ / "again.txt"), kExport);
 
-    // A FILE that cannot be made leaves nothing behind.
+    // A FILE that cannot be made leaves nothing behind, and the row file is
+    // no FILE to export to.
     const auto before = Folder();
+    o = Run({"export", "-o", "./play1.pl1"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(Folder(), before);
     o = Run({"export", "-o", "no/such/folder/rows.txt"});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("no/such/folder/rows.txt"), std::string::npos) << o.err;
