@@ -150,10 +150,11 @@ int Export(const char* outName) {
     return 0;
 }
 
-int Odds(const char* name) {
+int Odds(const char* fileName) {
+    const char* name = std::strcmp(fileName, "-") == 0 ? "standard input" : fileName;
     std::string text;
     std::string problem;
-    if (!ReadTextFile(name, text, problem)) return DataError(std::string(name) + ": " + problem);
+    if (!ReadTextFile(fileName, text, problem)) return DataError(std::string(name) + ": " + problem);
     const OddsFileRead read = ReadOddsText(text);
     if (!read.ok) {
         const std::string where = read.line > 0 ? "line " + std::to_string(read.line) + ": " : "";
