@@ -1,5 +1,7 @@
 #include "rows/rowfile.h"
 
+#include <cstdio>
+
 #include "platform/console.h"
 #include "platform/files.h"
 #include "rows/rowtable.h"
@@ -22,22 +24,39 @@ constexpr size_t MASK_AT = 170;
 
 // True when the content holds a whole system whose every value the program
 // can work with: the row count fits the table, every cell is a sign or empty,
-// and the settings lie within what their entries allow.
-bool ContentUsable(const uint8_t* data, size_t size) {
-    if (size < SETTINGS_BLOCK_SIZE) return false;
+// and the settings lie within what their entries allow. When it does not and
+// problem is given, problem tells the first thing wrong.
+bool ContentUsable(const uint8_t* data, size_t size, std::string* problem = nullptr) {
+    const auto fail = [problem](const char* format, int a = 0, int b = 0, int c = 0) {
+        if (problem != nullptr) {
+            char text[120];
+            std::snprintf(text, sizeof text, format, a, b, c);
+            *problem = text;
+        }
+        return false;
+    };
+    if (size < SETTINGS_BLOCK_SIZE)
+        return fail("shorter than its settings block (%d of %d bytes)", static_cast<int>(size), SETTINGS_BLOCK_SIZE);
     const int16_t rows = Get16(data);
-    if (!InRange(rows, 2, MAX_ROWS)) return false;
-    if (size < SETTINGS_BLOCK_SIZE + static_cast<size_t>(rows) * ROW_FILE_ROW_SIZE) return false;
+    if (!InRange(rows, 2, MAX_ROWS)) return fail("row count %d is outside 2..%d", rows, MAX_ROWS);
+    const size_t whole = SETTINGS_BLOCK_SIZE + static_cast<size_t>(rows) * ROW_FILE_ROW_SIZE;
+    if (size < whole)
+        return fail("ends in row %d of %d", static_cast<int>((size - SETTINGS_BLOCK_SIZE) / ROW_FILE_ROW_SIZE) + 1,
+                    rows);
     for (size_t i = 0; i < MATCH_COUNT * 3; ++i)
-        if (!InRange(Get16(data + ODDS_AT + 2 * i), 0, 1000)) return false;
+        if (!InRange(Get16(data + ODDS_AT + 2 * i), 0, 1000))
+            return fail("the odds of match %d are outside 0..1000 per mille", static_cast<int>(i / 3) + 1);
     for (size_t k = 0; k < 3; ++k) {
-        if (!InRange(Get16(data + TARGETS_AT + 2 * k), 0, 26)) return false;
-        if (!InRange(Get16(data + TOLERANCES_AT + 2 * k), 0, 9)) return false;
+        if (!InRange(Get16(data + TARGETS_AT + 2 * k), 0, 26)) return fail("a sign count lies outside 0..13");
+        if (!InRange(Get16(data + TOLERANCES_AT + 2 * k), 0, 9)) return fail("a tolerance lies outside 0..9");
     }
-    if ((static_cast<uint16_t>(Get16(data + MASK_AT)) & 0xE000u) != 0) return false;
+    if ((static_cast<uint16_t>(Get16(data + MASK_AT)) & 0xE000u) != 0)
+        return fail("the hand-set odds mask names matches past 13");
     const uint8_t* cells = data + SETTINGS_BLOCK_SIZE;
     for (size_t i = 0; i < static_cast<size_t>(rows) * MATCH_COUNT; ++i)
-        if (!InRange(Get16(cells + 2 * i), SIGN_NONE, SIGN_2)) return false;
+        if (!InRange(Get16(cells + 2 * i), SIGN_NONE, SIGN_2))
+            return fail("row %d, match %d holds %d, which is no sign", static_cast<int>(i / MATCH_COUNT) + 1,
+                        static_cast<int>(i % MATCH_COUNT) + 1, Get16(cells + 2 * i));
     return true;
 }
 
@@ -64,21 +83,43 @@ std::vector<uint8_t> RowFileContent() {
     return content;
 }
 
-void LoadRowFile() {
+RowFileState ReadRowFile(std::string* problem) {
     std::vector<uint8_t> content;
     // More than a full system is never needed: bytes after the last row are
     // ignored anyway.
     const con::FileResult result = con::ReadFileHead(ROW_FILE_NAME, MAX_FILE_SIZE, content);
-    if (result == con::FILE_MISSING) return;  // the defaults stay
-    if (result == con::FILE_READ_FAILED) SystemError(10);
-    if (!ContentUsable(content.data(), content.size())) SystemError(10);
-    if (result != con::FILE_OK) SystemError(11);
+    if (result == con::FILE_MISSING) return ROW_FILE_ABSENT;  // the defaults stay
+    if (result == con::FILE_READ_FAILED) {
+        if (problem != nullptr) *problem = "cannot be read";
+        return ROW_FILE_DAMAGED;
+    }
+    if (!ContentUsable(content.data(), content.size(), problem)) return ROW_FILE_DAMAGED;
+    if (result != con::FILE_OK) {
+        if (problem != nullptr) *problem = "could not be closed after reading";
+        return ROW_FILE_UNCLOSED;
+    }
     LoadRowFileContent(content.data(), content.size());
+    return ROW_FILE_LOADED;
+}
+
+void LoadRowFile() {
+    switch (ReadRowFile()) {
+        case ROW_FILE_DAMAGED:
+            SystemError(10);
+        case ROW_FILE_UNCLOSED:
+            SystemError(11);
+        default:
+            return;
+    }
+}
+
+con::FileResult WriteRowFile() {
+    const std::vector<uint8_t> content = RowFileContent();
+    return con::ReplaceFile(ROW_FILE_NAME, content.data(), content.size());
 }
 
 void SaveRowFile() {
-    const std::vector<uint8_t> content = RowFileContent();
-    switch (con::ReplaceFile(ROW_FILE_NAME, content.data(), content.size())) {
+    switch (WriteRowFile()) {
         case con::FILE_OK:
             return;
         case con::FILE_CREATE_FAILED:

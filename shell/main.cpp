@@ -2,10 +2,12 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "shell/cli.h"
 #include "shell/system.h"
 
 int main(int argc, char** argv) {
-    (void)argc;
+    // With arguments radlot does one job without the screen and ends.
+    if (argc > 1) return RunCommandLine(argc, argv);
     con::Backend* backend = con::StartTerminal();
     if (backend == nullptr) return 2;
     con::UseBackend(backend);
