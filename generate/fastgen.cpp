@@ -12,17 +12,22 @@
 //     counts; a taken row is found in a bitmap of the rows accepted so far;
 //   - the accepted (or interrupted) candidate is then drawn once more with
 //     DrawSign into RowTable.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define RADLOT_X86 1
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#define RADLOT_ARM64 1
 #endif
 
 #include "generate/gencommon.h"
 #include "generate/generator.h"
+#include "generate/helper.h"
 #include "platform/console.h"
 #include "shell/keyboard.h"
 
@@ -68,6 +73,23 @@ constexpr bool ModMagicHolds() {
 }
 static_assert(ModMagicHolds());
 
+// The same test with the 25 bits moved to the top of the word, so that no
+// mask is needed: x % 1000 < u exactly when (x * kFracMul) mod 2^32 lies
+// below FractionLimit(u). u = 1000 (always true) does not fit in 25 bits and
+// gets the top value, which no fraction reaches (their low 7 bits are zero).
+constexpr uint32_t kFracMul = kModMagic << 7;
+constexpr uint32_t FractionLimit(int32_t u) {
+    const uint32_t scaled = static_cast<uint32_t>(u) * kModMagic;
+    return scaled > kModBits ? 0xFFFFFFFFu : scaled << 7;
+}
+constexpr bool FractionLimitHolds() {
+    for (int32_t u : {0, 1, 500, 999, 1000})
+        for (uint32_t x = 0; x < 32768; ++x)
+            if (((x * kFracMul) < FractionLimit(u)) != (static_cast<int32_t>(x % 1000) < u)) return false;
+    return true;
+}
+static_assert(FractionLimitHolds());
+
 // The rows accepted so far in this run, as base-3 numbers: a bitmap for the
 // duplicate test and a list for counting them.
 struct UsedRows {
@@ -109,8 +131,8 @@ struct RowSetup {
     int freeMatch[MATCH_COUNT];
     int32_t u1[MATCH_COUNT];  // per drawn cell: x % 1000 below u1 gives "1"
     int32_t u2[MATCH_COUNT];  // below u2 (and not below u1) gives "X", else "2"
-    uint32_t u1Scaled[MATCH_COUNT];  // the same limits times kModMagic
-    uint32_t u2Scaled[MATCH_COUNT];
+    uint32_t t1[MATCH_COUNT];  // the same limits as fractions (FractionLimit)
+    uint32_t t2[MATCH_COUNT];
     uint32_t pow3[MATCH_COUNT];
     uint32_t fixedCode = 0;
     uint32_t freeBase = 0;  // the drawn cells' part of the code when all are "2"
@@ -175,8 +197,8 @@ void SetupRow(RowSetup& s, int row, int16_t mode, int& tablesForN) {
             s.freeMatch[i] = m;
             s.u1[i] = Threshold1[m];
             s.u2[i] = Threshold2[m];
-            s.u1Scaled[i] = static_cast<uint32_t>(Threshold1[m]) * kModMagic;
-            s.u2Scaled[i] = static_cast<uint32_t>(Threshold2[m]) * kModMagic;
+            s.t1[i] = FractionLimit(Threshold1[m]);
+            s.t2[i] = FractionLimit(Threshold2[m]);
             s.pow3[i] = p;
             s.freeBase += 2 * p;
             s.possible[m][SIGN_1] = Threshold1[m] > 0;
@@ -320,78 +342,142 @@ int64_t ScanPortable(const RowSetup& s, const LevelWindow& w, uint32_t st, int64
     return len;
 }
 
+// ---- the vector scan, once per instruction set ----
+
 #ifdef RADLOT_X86
-// The zero-masked shift: the plain one trips a false "uninitialised" warning.
-template <unsigned N>
-__attribute__((target("avx512f"), always_inline)) inline __m512i ShiftRight(__m512i v) {
-    return _mm512_maskz_srli_epi32(0xFFFF, v, N);
+// Every x86-64 processor has SSE2: the plain build is the SSE2 kernel (its
+// 32-bit multiplies are built from pmuludq).
+inline __attribute__((always_inline)) bool AnyLane128(__m128i v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) != 0xFFFF;
+}
+namespace sse2 {
+#define RADLOT_ANY_LANE(v) AnyLane128(reinterpret_cast<__m128i>(Fold16(v)))
+typedef uint32_t Lanes16B __attribute__((vector_size(16)));
+typedef uint32_t Lanes32B __attribute__((vector_size(32)));
+typedef uint32_t Lanes64B __attribute__((vector_size(64)));
+inline __attribute__((always_inline)) Lanes16B Fold16(const Lanes64B& v) {
+    const Lanes32B h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) |
+                       __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    return __builtin_shufflevector(h, h, 0, 1, 2, 3) | __builtin_shufflevector(h, h, 4, 5, 6, 7);
+}
+#include "generate/scankernel.inc"
+#undef RADLOT_ANY_LANE
+}  // namespace sse2
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+typedef uint32_t Lanes32B __attribute__((vector_size(32)));
+typedef uint32_t Lanes64B __attribute__((vector_size(64)));
+inline __attribute__((always_inline)) bool AnyLane(const Lanes64B& v) {
+    const Lanes32B h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) |
+                       __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    const auto m = reinterpret_cast<__m256i>(h);
+    return _mm256_testz_si256(m, m) == 0;
+}
+#define RADLOT_ANY_LANE(v) AnyLane(v)
+#include "generate/scankernel.inc"
+#undef RADLOT_ANY_LANE
+}  // namespace avx2
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace avx512 {
+#define RADLOT_ANY_LANE(v) (_mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), reinterpret_cast<__m512i>(v)) != 0)
+#include "generate/scankernel.inc"
+#undef RADLOT_ANY_LANE
+}  // namespace avx512
+#pragma GCC pop_options
+#endif
+
+#ifdef RADLOT_ARM64
+// NEON is part of every 64-bit ARM processor: the plain build is the kernel.
+namespace neon {
+typedef uint32_t Lanes16B __attribute__((vector_size(16)));
+typedef uint32_t Lanes32B __attribute__((vector_size(32)));
+typedef uint32_t Lanes64B __attribute__((vector_size(64)));
+inline __attribute__((always_inline)) bool AnyLane(const Lanes64B& v) {
+    const Lanes32B h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) |
+                       __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Lanes16B q = __builtin_shufflevector(h, h, 0, 1, 2, 3) | __builtin_shufflevector(h, h, 4, 5, 6, 7);
+    return vmaxvq_u32(reinterpret_cast<uint32x4_t>(q)) != 0;
+}
+#define RADLOT_ANY_LANE(v) AnyLane(v)
+#include "generate/scankernel.inc"
+#undef RADLOT_ANY_LANE
+}  // namespace neon
+#endif
+
+using ScanKernel = int64_t (*)(const RowSetup&, const LevelWindow&, uint32_t, int64_t);
+
+ScanKernel KernelFor(int16_t simd) {
+    switch (simd) {
+#ifdef RADLOT_X86
+        case GEN_SIMD_AVX512: return avx512::ScanVector;
+        case GEN_SIMD_AVX2: return avx2::ScanVector;
+        case GEN_SIMD_SSE2: return sse2::ScanVector;
+#endif
+#ifdef RADLOT_ARM64
+        case GEN_SIMD_NEON: return neon::ScanVector;
+#endif
+        default: return ScanPortable;
+    }
 }
 
-__attribute__((target("avx512f"), always_inline)) inline __m512i Fraction(const RowSetup& s, int i, __m512i start) {
-    const __m512i x = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_load_si512(s.mulA[i]), start),
-                                       _mm512_load_si512(s.addC[i]));
-    const __m512i v = _mm512_and_si512(ShiftRight<16>(x), _mm512_set1_epi32(0x7FFF));
-    return _mm512_and_si512(_mm512_mullo_epi32(v, _mm512_set1_epi32(static_cast<int>(kModMagic))),
-                            _mm512_set1_epi32(static_cast<int>(kModBits)));
-}
+// ---- a long stretch spread over two threads ----
 
-__attribute__((target("avx512f"))) int64_t ScanAvx512(const RowSetup& s, const LevelWindow& w, uint32_t st,
-                                                      int64_t len) {
-    const __m512i one = _mm512_set1_epi32(1);
-    const int n = s.n;
-    for (int64_t base = 0; base < len; base += kLanes, st = Apply(s.block, st)) {
-        const __m512i start = _mm512_set1_epi32(static_cast<int>(st));
-        __m512i a = _mm512_setzero_si512();
-        __m512i b = _mm512_setzero_si512();
-        __mmask16 alive = len - base >= kLanes ? 0xFFFF : static_cast<__mmask16>((1u << (len - base)) - 1u);
-        for (int i = 0; i < n; ++i) {
-            const __m512i f = Fraction(s, i, start);
-            a = _mm512_mask_add_epi32(
-                a, _mm512_cmplt_epu32_mask(f, _mm512_set1_epi32(static_cast<int>(s.u1Scaled[i]))), a, one);
-            b = _mm512_mask_add_epi32(
-                b, _mm512_cmplt_epu32_mask(f, _mm512_set1_epi32(static_cast<int>(s.u2Scaled[i]))), b, one);
-            if (w.check[i]) {
-                const __m512i d = _mm512_sub_epi32(b, a);
-                alive = _mm512_mask_cmpge_epi32_mask(alive, a, _mm512_set1_epi32(w.aLo[i]));
-                alive = _mm512_mask_cmple_epi32_mask(alive, a, _mm512_set1_epi32(w.aHi[i]));
-                alive = _mm512_mask_cmpge_epi32_mask(alive, d, _mm512_set1_epi32(w.dLo[i]));
-                alive = _mm512_mask_cmple_epi32_mask(alive, d, _mm512_set1_epi32(w.dHi[i]));
-                alive = _mm512_mask_cmpge_epi32_mask(alive, b, _mm512_set1_epi32(w.bLo[i]));
-                alive = _mm512_mask_cmple_epi32_mask(alive, b, _mm512_set1_epi32(w.bHi[i]));
-                if (alive == 0) break;
+// The stretch is cut into shares taken in order by whichever thread is free;
+// the earliest candidate found wins, and no share after it is begun. Every
+// share before a found candidate has been taken before it and is scanned to
+// its end, so the result is the one a single scan gives.
+struct SpreadScan {
+    const RowSetup* setup;
+    const LevelWindow* window;
+    ScanKernel kernel;
+    uint32_t start;
+    int64_t len;
+    int64_t share;
+    std::atomic<int64_t> next{0};
+    std::atomic<int64_t> found{0};
+};
+
+void ScanShares(void* p) {
+    auto& job = *static_cast<SpreadScan*>(p);
+    const RowSetup& s = *job.setup;
+    for (;;) {
+        const int64_t first = job.next.fetch_add(1) * job.share;
+        if (first >= job.len || first > job.found.load()) return;
+        const int64_t len = job.len - first < job.share ? job.len - first : job.share;
+        const uint32_t st = Apply(LcgJump(static_cast<uint64_t>(first) * static_cast<uint64_t>(s.n)), job.start);
+        const int64_t hit = job.kernel(s, *job.window, st, len);
+        if (hit < len) {
+            int64_t best = job.found.load();
+            while (first + hit < best && !job.found.compare_exchange_weak(best, first + hit)) {
             }
         }
-        if (alive == 0) continue;
-        // Some lanes meet the counts: their rows, for the duplicate test.
-        __m512i code = _mm512_set1_epi32(static_cast<int>(s.fixedCode + s.freeBase));
-        for (int i = 0; i < n; ++i) {
-            const __m512i f = Fraction(s, i, start);
-            const __m512i p = _mm512_set1_epi32(static_cast<int>(s.pow3[i]));
-            code = _mm512_mask_sub_epi32(
-                code, _mm512_cmplt_epu32_mask(f, _mm512_set1_epi32(static_cast<int>(s.u1Scaled[i]))), code, p);
-            code = _mm512_mask_sub_epi32(
-                code, _mm512_cmplt_epu32_mask(f, _mm512_set1_epi32(static_cast<int>(s.u2Scaled[i]))), code, p);
-        }
-        alignas(64) uint32_t codes[kLanes];
-        _mm512_store_si512(codes, code);
-        for (int l = 0; l < kLanes; ++l)
-            if (((alive >> l) & 1u) != 0 && !IsUsed(codes[l])) return base + l;
     }
-    return len;
 }
 
-bool HaveAvx512() {
-    static const bool have = __builtin_cpu_supports("avx512f");
-    return have;
+HelperThread& Helper() {
+    static HelperThread* helper = new HelperThread;  // lives as long as the process
+    return *helper;
 }
-#endif
 
-int64_t Scan(const RowSetup& s, const LevelWindow& w, uint32_t st, int64_t len) {
+int64_t Scan(const RowSetup& s, const LevelWindow& w, uint32_t st, int64_t len, ScanKernel kernel, bool spread) {
     if (s.n == 0) return IsUsed(s.fixedCode) ? len : 0;  // every candidate the same, within the counts
-#ifdef RADLOT_X86
-    if (GeneratorKernel == GEN_KERNEL_AUTO && HaveAvx512()) return ScanAvx512(s, w, st, len);
-#endif
-    return ScanPortable(s, w, st, len);
+    const int64_t share = GeneratorShare < kLanes ? kLanes : (GeneratorShare / kLanes) * kLanes;
+    if (!spread || len <= share) return kernel(s, w, st, len);
+    SpreadScan job;
+    job.setup = &s;
+    job.window = &w;
+    job.kernel = kernel;
+    job.start = st;
+    job.len = len;
+    job.share = share;
+    job.found = len;
+    Helper().RunBoth(ScanShares, &job);
+    return job.found.load();
 }
 
 bool HasCellsOutOfRange(int rows) {
@@ -453,6 +539,9 @@ void RunGenerator(GeneratorRun& run) {
     static LevelWindow window;
     int tablesForN = -1;
     int32_t draws = 0;
+    int64_t total = 0;  // candidates so far; the draw counter may wrap
+    const ScanKernel kernel = KernelFor(SimdSupported(GeneratorKernel) ? GeneratorKernel : SimdChoice(SimdName(GeneratorKernel)));
+    const bool threads = GeneratorThreads >= 2;
     run.aborted = false;
     const int64_t tries = TryCount;
     for (int r = 0; r < rows && !run.aborted; ++r) {
@@ -481,9 +570,11 @@ void RunGenerator(GeneratorRun& run) {
             while (next <= last) {
                 const int64_t stop = NextStop(run, draws, last - next + 1);
                 const int64_t len = stop != 0 ? stop : last - next + 1;
-                const int64_t found = open ? Scan(setup, window, st, len) : len;
+                const bool spread = threads && total >= GeneratorLongRun;
+                const int64_t found = open ? Scan(setup, window, st, len, kernel, spread) : len;
                 if (found < len && !(stop != 0 && found == len - 1)) {
                     draws = DrawCounterAfter(draws, found + 1);
+                    total += found + 1;
                     TakeCandidate(setup, r, Apply(LcgJump(static_cast<uint64_t>(found) * n), st));
                     done = true;
                     break;
@@ -500,6 +591,7 @@ void RunGenerator(GeneratorRun& run) {
                     }
                 }
                 draws = DrawCounterAfter(draws, len);
+                total += len;
                 st = Apply(LcgJump(static_cast<uint64_t>(len) * n), st);
                 next += len;
             }
@@ -513,4 +605,7 @@ void RunGenerator(GeneratorRun& run) {
         if (run.keyboard && r + 1 < rows && EscapeWaiting()) run.abortAt = DrawCounterAfter(draws, 1);
     }
     run.draws = draws;
+    if (threads) Helper().Park();
 }
+
+bool GeneratorHelperAsleep() { return Helper().Asleep(); }

@@ -64,7 +64,7 @@ protected:
         InitRowsAndSettings();
     }
     void TearDown() override {
-        GeneratorKernel = GEN_KERNEL_AUTO;
+        GeneratorKernel = SimdChoice(nullptr);
         ProgramTest::TearDown();
     }
 };
@@ -267,7 +267,7 @@ TEST_F(GeneratorTest, FastMatchesReference) {
             for (int i = 0; i < 13 * RowCount; ++i) rows[i] = SIGN_NONE;
         }
         const uint32_t seed = static_cast<uint32_t>(pick(0, 65535));
-        GeneratorKernel = (c & 1) != 0 ? GEN_KERNEL_PORTABLE : GEN_KERNEL_AUTO;
+        GeneratorKernel = (c & 1) != 0 ? GEN_SIMD_SCALAR : SimdChoice(nullptr);
         const Outcome ref = RunOnce(RunGeneratorReference, rows, mode, seed, 0);
         const std::string what = "case " + std::to_string(c);
         ExpectSame(ref, RunOnce(RunGenerator, rows, mode, seed, 0), what);
