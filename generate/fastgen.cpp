@@ -131,8 +131,8 @@ struct RowSetup {
     int freeMatch[MATCH_COUNT];
     int32_t u1[MATCH_COUNT];  // per drawn cell: x % 1000 below u1 gives "1"
     int32_t u2[MATCH_COUNT];  // below u2 (and not below u1) gives "X", else "2"
-    uint32_t t1[MATCH_COUNT];  // the same limits as fractions (FractionLimit)
-    uint32_t t2[MATCH_COUNT];
+    int32_t t1Biased[MATCH_COUNT];  // the same limits as fractions (FractionLimit) less 2^31
+    int32_t t2Biased[MATCH_COUNT];
     uint32_t pow3[MATCH_COUNT];
     uint32_t fixedCode = 0;
     uint32_t freeBase = 0;  // the drawn cells' part of the code when all are "2"
@@ -197,8 +197,8 @@ void SetupRow(RowSetup& s, int row, int16_t mode, int& tablesForN) {
             s.freeMatch[i] = m;
             s.u1[i] = Threshold1[m];
             s.u2[i] = Threshold2[m];
-            s.t1[i] = FractionLimit(Threshold1[m]);
-            s.t2[i] = FractionLimit(Threshold2[m]);
+            s.t1Biased[i] = static_cast<int32_t>(FractionLimit(Threshold1[m]) ^ 0x80000000u);
+            s.t2Biased[i] = static_cast<int32_t>(FractionLimit(Threshold2[m]) ^ 0x80000000u);
             s.pow3[i] = p;
             s.freeBase += 2 * p;
             s.possible[m][SIGN_1] = Threshold1[m] > 0;
@@ -344,49 +344,59 @@ int64_t ScanPortable(const RowSetup& s, const LevelWindow& w, uint32_t st, int64
 
 // ---- the vector scan, once per instruction set ----
 
+// Lane l of a block holds candidate l.
+alignas(64) constexpr int32_t kLaneIndex[kLanes] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
 #ifdef RADLOT_X86
 // Every x86-64 processor has SSE2: the plain build is the SSE2 kernel (its
 // 32-bit multiplies are built from pmuludq).
-inline __attribute__((always_inline)) bool AnyLane128(__m128i v) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) != 0xFFFF;
-}
 namespace sse2 {
-#define RADLOT_ANY_LANE(v) AnyLane128(reinterpret_cast<__m128i>(Fold16(v)))
-typedef uint32_t Lanes16B __attribute__((vector_size(16)));
-typedef uint32_t Lanes32B __attribute__((vector_size(32)));
-typedef uint32_t Lanes64B __attribute__((vector_size(64)));
-inline __attribute__((always_inline)) Lanes16B Fold16(const Lanes64B& v) {
-    const Lanes32B h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) |
-                       __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
-    return __builtin_shufflevector(h, h, 0, 1, 2, 3) | __builtin_shufflevector(h, h, 4, 5, 6, 7);
+constexpr int kWidth = 4;
+typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
+typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
+inline bool AnyLane(const SignedLanes& v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) != 0xFFFF;
+}
+// Without a 32-bit multiply, v % 1000 from 16-bit ones: v / 1000 is
+// (v * 33555) >> 25 for every 15-bit v (see kModMagic).
+constexpr bool kRemainder = true;
+inline SignedLanes Measure(const Lanes& v) {
+    const auto x = reinterpret_cast<__m128i>(v);
+    const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi32(static_cast<int>(kModMagic))), 9);
+    return reinterpret_cast<SignedLanes>(_mm_sub_epi32(x, _mm_mullo_epi16(q, _mm_set1_epi32(1000))));
 }
 #include "generate/scankernel.inc"
-#undef RADLOT_ANY_LANE
 }  // namespace sse2
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-typedef uint32_t Lanes32B __attribute__((vector_size(32)));
-typedef uint32_t Lanes64B __attribute__((vector_size(64)));
-inline __attribute__((always_inline)) bool AnyLane(const Lanes64B& v) {
-    const Lanes32B h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) |
-                       __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
-    const auto m = reinterpret_cast<__m256i>(h);
+constexpr int kWidth = 8;
+typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
+typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
+inline bool AnyLane(const SignedLanes& v) {
+    const auto m = reinterpret_cast<__m256i>(v);
     return _mm256_testz_si256(m, m) == 0;
 }
-#define RADLOT_ANY_LANE(v) AnyLane(v)
+constexpr bool kRemainder = false;
+inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
 #include "generate/scankernel.inc"
-#undef RADLOT_ANY_LANE
 }  // namespace avx2
 #pragma GCC pop_options
 
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 namespace avx512 {
-#define RADLOT_ANY_LANE(v) (_mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), reinterpret_cast<__m512i>(v)) != 0)
+constexpr int kWidth = 16;
+typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
+typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
+inline bool AnyLane(const SignedLanes& v) {
+    const auto m = reinterpret_cast<__m512i>(v);
+    return _mm512_test_epi32_mask(m, m) != 0;
+}
+constexpr bool kRemainder = false;
+inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
 #include "generate/scankernel.inc"
-#undef RADLOT_ANY_LANE
 }  // namespace avx512
 #pragma GCC pop_options
 #endif
@@ -394,18 +404,13 @@ namespace avx512 {
 #ifdef RADLOT_ARM64
 // NEON is part of every 64-bit ARM processor: the plain build is the kernel.
 namespace neon {
-typedef uint32_t Lanes16B __attribute__((vector_size(16)));
-typedef uint32_t Lanes32B __attribute__((vector_size(32)));
-typedef uint32_t Lanes64B __attribute__((vector_size(64)));
-inline __attribute__((always_inline)) bool AnyLane(const Lanes64B& v) {
-    const Lanes32B h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) |
-                       __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Lanes16B q = __builtin_shufflevector(h, h, 0, 1, 2, 3) | __builtin_shufflevector(h, h, 4, 5, 6, 7);
-    return vmaxvq_u32(reinterpret_cast<uint32x4_t>(q)) != 0;
-}
-#define RADLOT_ANY_LANE(v) AnyLane(v)
+constexpr int kWidth = 4;
+typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
+typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
+inline bool AnyLane(const SignedLanes& v) { return vmaxvq_u32(reinterpret_cast<uint32x4_t>(v)) != 0; }
+constexpr bool kRemainder = false;
+inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
 #include "generate/scankernel.inc"
-#undef RADLOT_ANY_LANE
 }  // namespace neon
 #endif
 
