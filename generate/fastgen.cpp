@@ -481,6 +481,7 @@ int64_t Scan(const RowSetup& s, const LevelWindow& w, uint32_t st, int64_t len, 
     job.len = len;
     job.share = share;
     job.found = len;
+    ++GeneratorSpreadScans;
     Helper().RunBoth(ScanShares, &job);
     return job.found.load();
 }
@@ -612,5 +613,7 @@ void RunGenerator(GeneratorRun& run) {
     run.draws = draws;
     if (threads) Helper().Park();
 }
+
+int64_t GeneratorSpreadScans = 0;
 
 bool GeneratorHelperAsleep() { return Helper().Asleep(); }

@@ -86,3 +86,5 @@ std::string GeneratorDescription();
 
 // True when the generator's helper thread is asleep (or was never started).
 bool GeneratorHelperAsleep();
+// Scans spread over two threads so far, in all runs.
+extern int64_t GeneratorSpreadScans;

@@ -45,7 +45,11 @@ void HelperThread::RunBoth(void (*job)(void*), void* arg) {
     }
 }
 
-void HelperThread::Park() { park_.store(true); }
+void HelperThread::Park() {
+    if (!started_) return;
+    park_.store(true);
+    while (!sleeping_.load()) std::this_thread::yield();
+}
 
 void HelperThread::Loop() {
     uint64_t seen = 0;

@@ -15,7 +15,8 @@ public:
     // calls have returned. A helper that has not begun the job when this
     // thread's call returns is left out of it, so a slow start costs nothing.
     void RunBoth(void (*job)(void*), void* arg);
-    // Sends the helper to sleep now instead of after its spinning time.
+    // Sends the helper to sleep now instead of after its spinning time, and
+    // returns when it sleeps.
     void Park();
     bool Asleep() const { return !started_ || sleeping_.load(); }
 
