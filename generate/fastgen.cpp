@@ -430,60 +430,16 @@ ScanKernel KernelFor(int16_t simd) {
     }
 }
 
-// ---- a long stretch spread over two threads ----
-
-// The stretch is cut into shares taken in order by whichever thread is free;
-// the earliest candidate found wins, and no share after it is begun. Every
-// share before a found candidate has been taken before it and is scanned to
-// its end, so the result is the one a single scan gives.
-struct SpreadScan {
-    const RowSetup* setup;
-    const LevelWindow* window;
-    ScanKernel kernel;
-    uint32_t start;
-    int64_t len;
-    int64_t share;
-    std::atomic<int64_t> next{0};
-    std::atomic<int64_t> found{0};
-};
-
-void ScanShares(void* p) {
-    auto& job = *static_cast<SpreadScan*>(p);
-    const RowSetup& s = *job.setup;
-    for (;;) {
-        const int64_t first = job.next.fetch_add(1) * job.share;
-        if (first >= job.len || first > job.found.load()) return;
-        const int64_t len = job.len - first < job.share ? job.len - first : job.share;
-        const uint32_t st = Apply(LcgJump(static_cast<uint64_t>(first) * static_cast<uint64_t>(s.n)), job.start);
-        const int64_t hit = job.kernel(s, *job.window, st, len);
-        if (hit < len) {
-            int64_t best = job.found.load();
-            while (first + hit < best && !job.found.compare_exchange_weak(best, first + hit)) {
-            }
-        }
-    }
-}
+// ---- the helper thread ----
 
 HelperThread& Helper() {
     static HelperThread* helper = new HelperThread;  // lives as long as the process
     return *helper;
 }
 
-int64_t Scan(const RowSetup& s, const LevelWindow& w, uint32_t st, int64_t len, ScanKernel kernel, bool spread) {
+int64_t Scan(const RowSetup& s, const LevelWindow& w, uint32_t st, int64_t len, ScanKernel kernel) {
     if (s.n == 0) return IsUsed(s.fixedCode) ? len : 0;  // every candidate the same, within the counts
-    const int64_t share = GeneratorShare < kLanes ? kLanes : (GeneratorShare / kLanes) * kLanes;
-    if (!spread || len <= share) return kernel(s, w, st, len);
-    SpreadScan job;
-    job.setup = &s;
-    job.window = &w;
-    job.kernel = kernel;
-    job.start = st;
-    job.len = len;
-    job.share = share;
-    job.found = len;
-    ++GeneratorSpreadScans;
-    Helper().RunBoth(ScanShares, &job);
-    return job.found.load();
+    return kernel(s, w, st, len);
 }
 
 bool HasCellsOutOfRange(int rows) {
@@ -532,6 +488,115 @@ void TakeCandidate(const RowSetup& s, int row, uint32_t st) {
 
 }  // namespace
 
+namespace {
+
+// Candidate k of a row (counted from 1) is judged at level k / TryCount.
+int64_t LevelFirst(int64_t level, int64_t tries) { return level == 0 ? 1 : level * tries; }
+int64_t LevelLast(int64_t level, int64_t tries) { return (level + 1) * tries - 1; }
+
+bool AtLimit(int64_t level, int tol[3]) {
+    // The working tolerances are 16-bit, as in the plain form.
+    for (int k = 0; k < 3; ++k) tol[k] = static_cast<int16_t>(SignTolerances[k] + level);
+    return tol[0] >= 9 || tol[1] >= 9 || tol[2] >= 9;
+}
+
+uint32_t StateAt(const RowSetup& s, uint32_t rowStart, int64_t candidate) {
+    return Apply(LcgJump(static_cast<uint64_t>(candidate - 1) * static_cast<uint64_t>(s.n)), rowStart);
+}
+
+// The candidate the row accepts, counted from 1, when no ESC comes first:
+// the first that meets the counts and is new, else the first of the level
+// whose tolerances reach the limit. Level by level, on this thread.
+int64_t FindInRow(const RowSetup& s, uint32_t rowStart, ScanKernel kernel) {
+    static LevelWindow window;
+    const int64_t tries = TryCount;
+    for (int64_t level = 0;; ++level) {
+        const int64_t first = LevelFirst(level, tries);
+        const int64_t last = LevelLast(level, tries);
+        if (first > last) continue;
+        int tol[3];
+        if (AtLimit(level, tol)) return first;
+        if (!SetupLevel(s, tol, window)) continue;
+        const int64_t found = Scan(s, window, StateAt(s, rowStart, first), last - first + 1, kernel);
+        if (found <= last - first) return first + found;
+    }
+}
+
+// The same over both threads: the row's levels are cut into shares, taken in
+// order by whichever thread is free (see SpreadScan).
+constexpr int kMaxSpreadLevels = 16;
+constexpr int kMaxShares = 1024;
+
+struct RowShare {
+    const LevelWindow* window;
+    int64_t first;  // candidate of the row
+    int64_t len;
+};
+
+struct SpreadRow {
+    const RowSetup* setup;
+    ScanKernel kernel;
+    uint32_t rowStart;
+    RowShare shares[kMaxShares];
+    int count = 0;
+    std::atomic<int> next{0};
+    std::atomic<int64_t> found{0};
+};
+
+void ScanRowShares(void* p) {
+    auto& job = *static_cast<SpreadRow*>(p);
+    const RowSetup& s = *job.setup;
+    for (;;) {
+        const int i = job.next.fetch_add(1);
+        if (i >= job.count) return;
+        const RowShare& share = job.shares[i];
+        if (share.first > job.found.load()) return;
+        const int64_t hit = job.kernel(s, *share.window, StateAt(s, job.rowStart, share.first), share.len);
+        if (hit < share.len) {
+            int64_t best = job.found.load();
+            while (share.first + hit < best && !job.found.compare_exchange_weak(best, share.first + hit)) {
+            }
+        }
+    }
+}
+
+// -1 when the row does not suit spreading (FindInRow then does it).
+int64_t FindInRowSpread(const RowSetup& s, uint32_t rowStart, ScanKernel kernel) {
+    static LevelWindow windows[kMaxSpreadLevels];
+    static SpreadRow job;
+    if (s.n == 0) return -1;
+    const int64_t tries = TryCount;
+    const int64_t share = GeneratorShare < kLanes ? kLanes : (GeneratorShare / kLanes) * kLanes;
+    job.setup = &s;
+    job.kernel = kernel;
+    job.rowStart = rowStart;
+    job.count = 0;
+    int64_t limit = -1;
+    for (int64_t level = 0; limit < 0; ++level) {
+        const int64_t first = LevelFirst(level, tries);
+        const int64_t last = LevelLast(level, tries);
+        if (first > last) continue;
+        int tol[3];
+        if (AtLimit(level, tol)) {
+            limit = first;
+            break;
+        }
+        if (level >= kMaxSpreadLevels) return -1;
+        if (!SetupLevel(s, tol, windows[level])) continue;
+        for (int64_t at = first; at <= last; at += share) {
+            if (job.count == kMaxShares) return -1;
+            job.shares[job.count++] = {&windows[level], at, last - at + 1 < share ? last - at + 1 : share};
+        }
+    }
+    job.next = 0;
+    job.found = limit;
+    ++GeneratorSpreadScans;
+    Helper().RunBoth(ScanRowShares, &job);
+    return job.found.load();
+}
+
+}  // namespace
+
 void RunGenerator(GeneratorRun& run) {
     const int rows = RowsToGenerate();
     if (TryCount < 1 || (run.mode == GEN_UNDRAWN && HasCellsOutOfRange(rows))) {
@@ -542,66 +607,38 @@ void RunGenerator(GeneratorRun& run) {
     ResetUsed();
     ComputeThresholds();
     static RowSetup setup;
-    static LevelWindow window;
     int tablesForN = -1;
     int32_t draws = 0;
     int64_t total = 0;  // candidates so far; the draw counter may wrap
-    const ScanKernel kernel = KernelFor(SimdSupported(GeneratorKernel) ? GeneratorKernel : SimdChoice(SimdName(GeneratorKernel)));
+    const ScanKernel kernel =
+        KernelFor(SimdSupported(GeneratorKernel) ? GeneratorKernel : SimdChoice(SimdName(GeneratorKernel)));
     const bool threads = GeneratorThreads >= 2;
+    bool longRow = false;  // the last row went past its first level
     run.aborted = false;
-    const int64_t tries = TryCount;
     for (int r = 0; r < rows && !run.aborted; ++r) {
         SetupRow(setup, r, run.mode, tablesForN);
-        const uint64_t n = static_cast<uint64_t>(setup.n);
-        uint32_t st = RandomState;  // start of the row's next candidate
-        bool done = false;
-        for (int64_t level = 0; !done; ++level) {
-            const int64_t first = level == 0 ? 1 : level * tries;
-            const int64_t last = (level + 1) * tries - 1;
-            if (first > last) continue;
-            // The working tolerances are 16-bit, as in the plain form.
-            const int tol[3] = {static_cast<int16_t>(SignTolerances[0] + level),
-                                static_cast<int16_t>(SignTolerances[1] + level),
-                                static_cast<int16_t>(SignTolerances[2] + level)};
-            if (tol[0] >= 9 || tol[1] >= 9 || tol[2] >= 9) {
-                // Its first candidate is accepted whatever it holds.
-                draws = DrawCounterAfter(draws, 1);
-                TakeCandidate(setup, r, st);
-                if (EscapeAt(run, draws)) run.aborted = true;
-                done = true;
+        const uint32_t rowStart = RandomState;
+        // The candidate the row accepts, found without a look at the keyboard
+        // (a row ends within 9 x TryCount candidates, a few milliseconds) ...
+        int64_t take = -1;
+        if (threads && longRow && total >= GeneratorLongRun) take = FindInRowSpread(setup, rowStart, kernel);
+        if (take < 0) take = FindInRow(setup, rowStart, kernel);
+        longRow = take >= TryCount;
+        // ... then the candidates up to it where ESC may be seen, in order:
+        // ESC at one of them ends the run there.
+        for (int64_t at = 0;;) {
+            const int64_t d = NextStop(run, DrawCounterAfter(draws, at), take - at);
+            if (d == 0) break;
+            at += d;
+            if (EscapeAt(run, DrawCounterAfter(draws, at))) {
+                take = at;
+                run.aborted = true;
                 break;
             }
-            const bool open = SetupLevel(setup, tol, window);
-            int64_t next = first;  // the level's next candidate, counted in the row
-            while (next <= last) {
-                const int64_t stop = NextStop(run, draws, last - next + 1);
-                const int64_t len = stop != 0 ? stop : last - next + 1;
-                const bool spread = threads && total >= GeneratorLongRun;
-                const int64_t found = open ? Scan(setup, window, st, len, kernel, spread) : len;
-                if (found < len && !(stop != 0 && found == len - 1)) {
-                    draws = DrawCounterAfter(draws, found + 1);
-                    total += found + 1;
-                    TakeCandidate(setup, r, Apply(LcgJump(static_cast<uint64_t>(found) * n), st));
-                    done = true;
-                    break;
-                }
-                if (stop != 0) {
-                    const int32_t at = DrawCounterAfter(draws, len);
-                    const bool esc = EscapeAt(run, at);
-                    if (esc || found == len - 1) {
-                        draws = at;
-                        TakeCandidate(setup, r, Apply(LcgJump(static_cast<uint64_t>(len - 1) * n), st));
-                        run.aborted = esc;
-                        done = true;
-                        break;
-                    }
-                }
-                draws = DrawCounterAfter(draws, len);
-                total += len;
-                st = Apply(LcgJump(static_cast<uint64_t>(len) * n), st);
-                next += len;
-            }
         }
+        draws = DrawCounterAfter(draws, take);
+        total += take;
+        TakeCandidate(setup, r, StateAt(setup, rowStart, take));
         if (run.aborted) break;
         AddUsed(r);
         ShowAcceptedRow(run, static_cast<int16_t>(r), draws);

@@ -4,8 +4,10 @@
 
 namespace {
 
-// How long the helper waits for a next job before it sleeps.
-constexpr std::chrono::microseconds kSpinTime{2000};
+// How long a thread spins for the other before it sleeps: long enough for the
+// next job of a long run, short enough to cost little when the two threads
+// have to share one core.
+constexpr std::chrono::microseconds kSpinTime{50};
 
 inline void Relax() {
 #if defined(__x86_64__)
@@ -36,11 +38,16 @@ void HelperThread::RunBoth(void (*job)(void*), void* arg) {
     while (open < 2 * n && !claim_.compare_exchange_weak(open, 2 * n + 1)) {
     }
     if (open == 2 * n) {  // the helper has the job: wait for its end
-        for (int spins = 0; finished_.load(std::memory_order_acquire) != n; ++spins) {
-            if (spins < 4096)
-                Relax();
-            else
-                std::this_thread::yield();
+        const auto since = std::chrono::steady_clock::now();
+        for (int spins = 1; finished_.load(std::memory_order_acquire) != n; ++spins) {
+            if ((spins & 255) == 0 && std::chrono::steady_clock::now() - since > kSpinTime) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                waiting_.store(true);
+                done_.wait(lock, [&] { return finished_.load() == n; });
+                waiting_.store(false);
+                break;
+            }
+            Relax();
         }
     }
 }
@@ -57,7 +64,7 @@ void HelperThread::Loop() {
         auto since = std::chrono::steady_clock::now();
         uint64_t n = 0;
         for (int spins = 1; (n = posted_.load(std::memory_order_acquire)) == seen; ++spins) {
-            if (park_.load() || ((spins & 1023) == 0 && std::chrono::steady_clock::now() - since > kSpinTime)) {
+            if (park_.load() || ((spins & 255) == 0 && std::chrono::steady_clock::now() - since > kSpinTime)) {
                 std::unique_lock<std::mutex> lock(mutex_);
                 sleeping_.store(true);
                 wake_.wait(lock, [&] { return posted_.load() != seen; });
@@ -73,6 +80,10 @@ void HelperThread::Loop() {
         }
         if (open >= 2 * n) continue;  // closed before the helper came to it
         job_(arg_);
-        finished_.store(n, std::memory_order_release);
+        finished_.store(n);  // sequentially consistent, as the read of waiting_ after it
+        if (waiting_.load()) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_one();
+        }
     }
 }
