@@ -152,7 +152,8 @@ struct RowSetup {
 struct LevelWindow {
     int flo[3];
     int fhi[3];
-    bool check[MATCH_COUNT];
+    // Where to test, by the lanes judged together: 1, 4, 8 or 16 (CheckSet).
+    bool check[4][MATCH_COUNT];
     int32_t aLo[MATCH_COUNT], aHi[MATCH_COUNT], dLo[MATCH_COUNT], dHi[MATCH_COUNT], bLo[MATCH_COUNT],
         bHi[MATCH_COUNT];
 };
@@ -241,6 +242,8 @@ void CountLimits(int16_t target, int tolerance, int& lo, int& hi) {
         }
 }
 
+constexpr int CheckSet(int lanes) { return lanes >= 16 ? 3 : lanes >= 8 ? 2 : lanes >= 4 ? 1 : 0; }
+
 // Fills the level's limits; false when no candidate of the level can be
 // accepted by the counts and the duplicate test.
 bool SetupLevel(const RowSetup& s, const int tol[3], LevelWindow& w) {
@@ -305,8 +308,11 @@ bool SetupLevel(const RowSetup& s, const int tol[3], LevelWindow& w) {
             }
         const bool telling = w.aLo[i] > 0 || w.aHi[i] < c || w.dLo[i] > 0 || w.dHi[i] < c || w.bLo[i] > 0 ||
                              w.bHi[i] < c;
-        const double allDead = std::pow(1.0 - (alive > 1.0 ? 1.0 : alive), kLanes);
-        w.check[i] = i == s.n - 1 || (telling && allDead >= kDeadShare);
+        const double dead = 1.0 - (alive > 1.0 ? 1.0 : alive);
+        for (int set = 0; set < 4; ++set) {
+            const double allDead = std::pow(dead, set == 0 ? 1 : 2 << set);
+            w.check[set][i] = i == s.n - 1 || (telling && allDead >= kDeadShare);
+        }
     }
     return true;
 }
@@ -324,7 +330,7 @@ int64_t ScanPortable(const RowSetup& s, const LevelWindow& w, uint32_t st, int64
             const int32_t r = static_cast<int32_t>(((x >> 16) & 0x7FFF) % 1000);
             a += r < s.u1[i] ? 1 : 0;
             b += r < s.u2[i] ? 1 : 0;
-            if (w.check[i])
+            if (w.check[CheckSet(1)][i])
                 alive = a >= w.aLo[i] && a <= w.aHi[i] && b - a >= w.dLo[i] && b - a <= w.dHi[i] &&
                         b >= w.bLo[i] && b <= w.bHi[i];
         }
@@ -351,66 +357,72 @@ alignas(64) constexpr int32_t kLaneIndex[kLanes] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9
 // Every x86-64 processor has SSE2: the plain build is the SSE2 kernel (its
 // 32-bit multiplies are built from pmuludq).
 namespace sse2 {
+#define RADLOT_KERNEL_TARGET
 constexpr int kWidth = 4;
+constexpr int kGroup = 1;
 typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
 typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
-inline bool AnyLane(const SignedLanes& v) {
+RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) != 0xFFFF;
 }
 // Without a 32-bit multiply, v % 1000 from 16-bit ones: v / 1000 is
 // (v * 33555) >> 25 for every 15-bit v (see kModMagic).
 constexpr bool kRemainder = true;
-inline SignedLanes Measure(const Lanes& v) {
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) {
     const auto x = reinterpret_cast<__m128i>(v);
     const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi32(static_cast<int>(kModMagic))), 9);
     return reinterpret_cast<SignedLanes>(_mm_sub_epi32(x, _mm_mullo_epi16(q, _mm_set1_epi32(1000))));
 }
 #include "generate/scankernel.inc"
+#undef RADLOT_KERNEL_TARGET
 }  // namespace sse2
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
 namespace avx2 {
+#define RADLOT_KERNEL_TARGET __attribute__((target("avx2")))
 constexpr int kWidth = 8;
+constexpr int kGroup = 1;
 typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
 typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
-inline bool AnyLane(const SignedLanes& v) {
+RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
     const auto m = reinterpret_cast<__m256i>(v);
     return _mm256_testz_si256(m, m) == 0;
 }
 constexpr bool kRemainder = false;
-inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
 #include "generate/scankernel.inc"
+#undef RADLOT_KERNEL_TARGET
 }  // namespace avx2
-#pragma GCC pop_options
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
 namespace avx512 {
+#define RADLOT_KERNEL_TARGET __attribute__((target("avx512f")))
 constexpr int kWidth = 16;
+constexpr int kGroup = 1;
 typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
 typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
-inline bool AnyLane(const SignedLanes& v) {
+RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
     const auto m = reinterpret_cast<__m512i>(v);
     return _mm512_test_epi32_mask(m, m) != 0;
 }
 constexpr bool kRemainder = false;
-inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
 #include "generate/scankernel.inc"
+#undef RADLOT_KERNEL_TARGET
 }  // namespace avx512
-#pragma GCC pop_options
 #endif
 
 #ifdef RADLOT_ARM64
 // NEON is part of every 64-bit ARM processor: the plain build is the kernel.
 namespace neon {
+#define RADLOT_KERNEL_TARGET
 constexpr int kWidth = 4;
+constexpr int kGroup = 2;
 typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
 typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
-inline bool AnyLane(const SignedLanes& v) { return vmaxvq_u32(reinterpret_cast<uint32x4_t>(v)) != 0; }
+RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) { return vmaxvq_u32(reinterpret_cast<uint32x4_t>(v)) != 0; }
 constexpr bool kRemainder = false;
-inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
 #include "generate/scankernel.inc"
+#undef RADLOT_KERNEL_TARGET
 }  // namespace neon
 #endif
 
