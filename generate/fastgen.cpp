@@ -9,7 +9,14 @@
 //   - otherwise the candidates are scanned sixteen at a time across vector
 //     lanes, each lane's states taken straight from the block's start state,
 //     and a block is dropped as soon as none of its lanes can still meet the
-//     counts; a taken row is found in a bitmap of the rows accepted so far;
+//     counts; a taken row is found in a bitmap of the rows accepted so far.
+//     The scan is one source (scankernel.inc) built for AVX-512, AVX2, SSE2
+//     and NEON, and a plain loop; GeneratorKernel picks one;
+//   - in a long run, a long row's levels are cut into shares that this
+//     thread and a helper scan at the same time; the earliest find wins;
+//   - the row's accepted candidate found, the candidates up to it at which
+//     the keyboard is looked at (or abortAt falls) are visited in order, and
+//     ESC at one of them ends the run there;
 //   - the accepted (or interrupted) candidate is then drawn once more with
 //     DrawSign into RowTable.
 #include <atomic>
@@ -388,7 +395,9 @@ RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
     return _mm256_testz_si256(m, m) == 0;
 }
 constexpr bool kRemainder = false;
-RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) {
+    return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u);
+}
 #include "generate/scankernel.inc"
 #undef RADLOT_KERNEL_TARGET
 }  // namespace avx2
@@ -404,7 +413,9 @@ RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
     return _mm512_test_epi32_mask(m, m) != 0;
 }
 constexpr bool kRemainder = false;
-RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) {
+    return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u);
+}
 #include "generate/scankernel.inc"
 #undef RADLOT_KERNEL_TARGET
 }  // namespace avx512
@@ -418,9 +429,13 @@ constexpr int kWidth = 4;
 constexpr int kGroup = 2;
 typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
 typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
-RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) { return vmaxvq_u32(reinterpret_cast<uint32x4_t>(v)) != 0; }
+RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
+    return vmaxvq_u32(reinterpret_cast<uint32x4_t>(v)) != 0;
+}
 constexpr bool kRemainder = false;
-RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) { return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u); }
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) {
+    return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u);
+}
 #include "generate/scankernel.inc"
 #undef RADLOT_KERNEL_TARGET
 }  // namespace neon
