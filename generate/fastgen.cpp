@@ -534,8 +534,10 @@ uint32_t StateAt(const RowSetup& s, uint32_t rowStart, int64_t candidate) {
 // The candidate the row accepts, counted from 1, when no ESC comes first:
 // the first that meets the counts and is new, else the first of the level
 // whose tolerances reach the limit. Level by level, on this thread.
-int64_t FindInRow(const RowSetup& s, uint32_t rowStart, ScanKernel kernel) {
+// `scanned`: the candidates it had to scan.
+int64_t FindInRow(const RowSetup& s, uint32_t rowStart, ScanKernel kernel, int64_t& scanned) {
     static LevelWindow window;
+    scanned = 0;
     const int64_t tries = TryCount;
     for (int64_t level = 0;; ++level) {
         const int64_t first = LevelFirst(level, tries);
@@ -545,6 +547,7 @@ int64_t FindInRow(const RowSetup& s, uint32_t rowStart, ScanKernel kernel) {
         if (AtLimit(level, tol)) return first;
         if (!SetupLevel(s, tol, window)) continue;
         const int64_t found = Scan(s, window, StateAt(s, rowStart, first), last - first + 1, kernel);
+        scanned += found <= last - first ? found + 1 : last - first + 1;
         if (found <= last - first) return first + found;
     }
 }
@@ -588,7 +591,7 @@ void ScanRowShares(void* p) {
 }
 
 // -1 when the row does not suit spreading (FindInRow then does it).
-int64_t FindInRowSpread(const RowSetup& s, uint32_t rowStart, ScanKernel kernel) {
+int64_t FindInRowSpread(const RowSetup& s, uint32_t rowStart, ScanKernel kernel, int64_t& scanned) {
     static LevelWindow windows[kMaxSpreadLevels];
     static SpreadRow job;
     if (s.n == 0) return -1;
@@ -615,11 +618,15 @@ int64_t FindInRowSpread(const RowSetup& s, uint32_t rowStart, ScanKernel kernel)
             job.shares[job.count++] = {&windows[level], at, last - at + 1 < share ? last - at + 1 : share};
         }
     }
+    scanned = 0;
+    if (job.count == 0) return limit;
     job.next = 0;
     job.found = limit;
     ++GeneratorSpreadScans;
     Helper().RunBoth(ScanRowShares, &job);
-    return job.found.load();
+    const int64_t found = job.found.load();
+    for (int i = 0; i < job.count && job.shares[i].first <= found; ++i) scanned += job.shares[i].len;
+    return found;
 }
 
 }  // namespace
@@ -640,7 +647,9 @@ void RunGenerator(GeneratorRun& run) {
     const ScanKernel kernel =
         KernelFor(SimdSupported(GeneratorKernel) ? GeneratorKernel : SimdChoice(SimdName(GeneratorKernel)));
     const bool threads = GeneratorThreads >= 2;
-    bool longRow = false;  // the last row went past its first level
+    // Spread a row when the last one had much to scan: rows that end soon,
+    // or whose levels are passed over, do not pay for the second thread.
+    bool longRow = false;
     run.aborted = false;
     for (int r = 0; r < rows && !run.aborted; ++r) {
         SetupRow(setup, r, run.mode, tablesForN);
@@ -648,9 +657,11 @@ void RunGenerator(GeneratorRun& run) {
         // The candidate the row accepts, found without a look at the keyboard
         // (a row ends within 9 x TryCount candidates, a few milliseconds) ...
         int64_t take = -1;
-        if (threads && longRow && total >= GeneratorLongRun) take = FindInRowSpread(setup, rowStart, kernel);
-        if (take < 0) take = FindInRow(setup, rowStart, kernel);
-        longRow = take >= TryCount;
+        int64_t scanned = 0;
+        if (threads && longRow && total >= GeneratorLongRun)
+            take = FindInRowSpread(setup, rowStart, kernel, scanned);
+        if (take < 0) take = FindInRow(setup, rowStart, kernel, scanned);
+        longRow = scanned >= 8 * static_cast<int64_t>(GeneratorShare);
         // ... then the candidates up to it where ESC may be seen, in order:
         // ESC at one of them ends the run there.
         for (int64_t at = 0;;) {
