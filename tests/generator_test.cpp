@@ -88,12 +88,20 @@ protected:
         GeneratorShare = 48;
     }
     void TearDown() override {
-        GeneratorKernel = SimdChoice(nullptr);
-        GeneratorThreads = 2;
-        GeneratorLongRun = int64_t{1} << 20;
-        GeneratorShare = 2048;
+        GeneratorKernel = saved_.kernel;
+        GeneratorThreads = saved_.threads;
+        GeneratorLongRun = saved_.longRun;
+        GeneratorShare = saved_.share;
         ProgramTest::TearDown();
     }
+
+private:
+    struct {
+        int16_t kernel = GeneratorKernel;
+        int16_t threads = GeneratorThreads;
+        int64_t longRun = GeneratorLongRun;
+        int32_t share = GeneratorShare;
+    } saved_;
 };
 
 }  // namespace
