@@ -1,15 +1,26 @@
-// The generator on full systems of 1008 rows: the plain form once, the fast
-// form as often as the library likes; both must give the same rows, draw
-// counter and random state.
+// The generator on full systems of 1008 rows: the plain form once per
+// setting, the fast form for every kernel this processor runs, on one thread
+// and on the machine's threads. Every fast run must give the same rows, draw
+// counter and random state as the plain one; "ratio" is the plain run's time
+// over the fast run's.
+//
+// Fast/...: the run itself (RunGenerator). Program/...: GenerateRows as the
+// menu calls it, with the busy text, the rows of the page, the counter after
+// each row and the keyboard looked at, on a console without a terminal;
+// ProgramReference/... is the same path with the plain run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "generate/generator.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/headless.h"
 #include "rows/rowtable.h"
 
 namespace {
@@ -28,6 +39,7 @@ const Scenario kScenarios[] = {
     {"G3_targets_24_2_0", {24, 2, 0}, -1, 0, 0},
     {"G4_defaults_14_6_6", {14, 6, 6}, -1, 0, 0},
 };
+constexpr int kScenarioCount = 4;
 
 struct Result {
     std::vector<Sign> cells;
@@ -35,7 +47,10 @@ struct Result {
     uint32_t state = 0;
     double seconds = 0;
 };
-Result Reference[4];
+Result Reference[kScenarioCount];
+Result ProgramReference[kScenarioCount];
+
+con::HeadlessBackend Console;
 
 void Prepare(const Scenario& s) {
     if (RowTable == nullptr) InitRowsAndSettings();
@@ -54,62 +69,113 @@ void Prepare(const Scenario& s) {
         }
 }
 
+Result Finish(std::chrono::steady_clock::time_point t0, int32_t draws) {
+    const auto t1 = std::chrono::steady_clock::now();
+    Result r;
+    r.cells.assign(RowTable, RowTable + MAX_ROWS * MATCH_COUNT);
+    r.draws = draws;
+    r.state = RandomState;
+    r.seconds = std::chrono::duration<double>(t1 - t0).count();
+    return r;
+}
+
 Result RunOnce(void (*runner)(GeneratorRun&)) {
     ClearAllRows();
     RandomState = kSeed;
     GeneratorRun run;
     const auto t0 = std::chrono::steady_clock::now();
     runner(run);
-    const auto t1 = std::chrono::steady_clock::now();
-    Result r;
-    r.cells.assign(RowTable, RowTable + MAX_ROWS * MATCH_COUNT);
-    r.draws = run.draws;
-    r.state = RandomState;
-    r.seconds = std::chrono::duration<double>(t1 - t0).count();
-    return r;
+    return Finish(t0, run.draws);
 }
 
-void BM_Reference(benchmark::State& state) {
-    const int i = static_cast<int>(state.range(0));
+// GenerateRows seeds from the clock: the console's clock is fixed.
+Result RunProgram(void (*generate)(int16_t, int16_t)) {
+    con::UseBackend(&Console);
+    con::ResetScreen(0x07);
+    Console.SetSeconds(kSeed);
+    const auto t0 = std::chrono::steady_clock::now();
+    generate(GEN_ALL_ROWS, 0);
+    // The draw counter as the screen shows it.
+    const std::string counter = con::TextAt(55, 22, 24);
+    con::UseBackend(nullptr);
+    return Finish(t0, static_cast<int32_t>(std::atol(counter.c_str() + std::strlen("Dragningar = "))));
+}
+
+const Result& ReferenceOf(int i, bool program) {
+    Result& ref = program ? ProgramReference[i] : Reference[i];
+    if (ref.draws == 0) {
+        Prepare(kScenarios[i]);
+        ref = program ? RunProgram(GenerateRowsReference) : RunOnce(RunGeneratorReference);
+    }
+    return ref;
+}
+
+void BM_Reference(benchmark::State& state, int i, bool program) {
     Prepare(kScenarios[i]);
-    for (auto _ : state) Reference[i] = RunOnce(RunGeneratorReference);
+    Result& ref = program ? ProgramReference[i] : Reference[i];
+    for (auto _ : state) ref = program ? RunProgram(GenerateRowsReference) : RunOnce(RunGeneratorReference);
     state.counters["candidates/s"] =
-        benchmark::Counter(static_cast<double>(Reference[i].draws), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["draws"] = Reference[i].draws;
-    state.SetLabel(kScenarios[i].name);
+        benchmark::Counter(static_cast<double>(ref.draws), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["draws"] = ref.draws;
 }
 
-void BM_Fast(benchmark::State& state) {
-    const int i = static_cast<int>(state.range(0));
+void BM_Fast(benchmark::State& state, int i, int16_t simd, int16_t threads, bool program) {
+    const Result& ref = ReferenceOf(i, program);
     Prepare(kScenarios[i]);
+    const int16_t savedKernel = GeneratorKernel;
+    const int16_t savedThreads = GeneratorThreads;
+    GeneratorKernel = simd;
+    GeneratorThreads = threads;
     double total = 0;
     int64_t runs = 0;
     Result r;
     for (auto _ : state) {
-        r = RunOnce(RunGenerator);
+        r = program ? RunProgram(GenerateRows) : RunOnce(RunGenerator);
         total += r.seconds;
         ++runs;
     }
-    const Result& ref = Reference[i];
-    if (ref.draws == 0) {
-        state.SkipWithError("the reference has not run");
-        return;
-    }
+    GeneratorKernel = savedKernel;
+    GeneratorThreads = savedThreads;
     if (r.cells != ref.cells || r.draws != ref.draws || r.state != ref.state) {
-        std::fprintf(stderr, "%s: the fast generator differs from the reference (draws %d / %d)\n",
-                     kScenarios[i].name, r.draws, ref.draws);
+        std::fprintf(stderr, "%s %s: the fast generator differs from the reference (draws %d / %d)\n",
+                     kScenarios[i].name, SimdName(simd), r.draws, ref.draws);
         std::abort();
     }
     state.counters["candidates/s"] =
         benchmark::Counter(static_cast<double>(r.draws), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["draws"] = r.draws;
     state.counters["ratio"] = ref.seconds / (total / static_cast<double>(runs));
-    state.SetLabel(kScenarios[i].name);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Reference)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Fast)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<int16_t> threadCounts = {1};
+    if (GeneratorThreads > 1) threadCounts.push_back(GeneratorThreads);
+    for (bool program : {false, true}) {
+        const std::string kind = program ? "Program" : "Fast";
+        for (int i = 0; i < kScenarioCount; ++i)
+            benchmark::RegisterBenchmark((kind + "Reference/" + kScenarios[i].name).c_str(), BM_Reference, i, program)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        for (int16_t simd = GEN_SIMD_COUNT - 1; simd >= 0; --simd) {
+            if (!SimdSupported(simd)) continue;
+            for (int16_t threads : threadCounts)
+                for (int i = 0; i < kScenarioCount; ++i) {
+                    const std::string name = kind + "/" + SimdName(simd) + "/" + std::to_string(threads) +
+                                             (threads == 1 ? "_thread/" : "_threads/") + kScenarios[i].name;
+                    benchmark::RegisterBenchmark(name.c_str(), BM_Fast, i, simd, threads, program)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime()
+                        ->MinTime(0.5);
+                }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("generator: %s\n", GeneratorDescription().c_str());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,20 +9,32 @@
 //   - otherwise the candidates are scanned sixteen at a time across vector
 //     lanes, each lane's states taken straight from the block's start state,
 //     and a block is dropped as soon as none of its lanes can still meet the
-//     counts; a taken row is found in a bitmap of the rows accepted so far;
+//     counts; a taken row is found in a bitmap of the rows accepted so far.
+//     The scan is one source (scankernel.inc) built for AVX-512, AVX2, SSE2
+//     and NEON, and a plain loop; GeneratorKernel picks one;
+//   - in a long run, a long row's levels are cut into shares that this
+//     thread and a helper scan at the same time; the earliest find wins;
+//   - the row's accepted candidate found, the candidates up to it at which
+//     the keyboard is looked at (or abortAt falls) are visited in order, and
+//     ESC at one of them ends the run there;
 //   - the accepted (or interrupted) candidate is then drawn once more with
 //     DrawSign into RowTable.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define RADLOT_X86 1
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#define RADLOT_ARM64 1
 #endif
 
 #include "generate/gencommon.h"
 #include "generate/generator.h"
+#include "generate/helper.h"
 #include "platform/console.h"
 #include "shell/keyboard.h"
 
@@ -68,6 +80,23 @@ constexpr bool ModMagicHolds() {
 }
 static_assert(ModMagicHolds());
 
+// The same test with the 25 bits moved to the top of the word, so that no
+// mask is needed: x % 1000 < u exactly when (x * kFracMul) mod 2^32 lies
+// below FractionLimit(u). u = 1000 (always true) does not fit in 25 bits and
+// gets the top value, which no fraction reaches (their low 7 bits are zero).
+constexpr uint32_t kFracMul = kModMagic << 7;
+constexpr uint32_t FractionLimit(int32_t u) {
+    const uint32_t scaled = static_cast<uint32_t>(u) * kModMagic;
+    return scaled > kModBits ? 0xFFFFFFFFu : scaled << 7;
+}
+constexpr bool FractionLimitHolds() {
+    for (int32_t u : {0, 1, 500, 999, 1000})
+        for (uint32_t x = 0; x < 32768; ++x)
+            if (((x * kFracMul) < FractionLimit(u)) != (static_cast<int32_t>(x % 1000) < u)) return false;
+    return true;
+}
+static_assert(FractionLimitHolds());
+
 // The rows accepted so far in this run, as base-3 numbers: a bitmap for the
 // duplicate test and a list for counting them.
 struct UsedRows {
@@ -109,8 +138,8 @@ struct RowSetup {
     int freeMatch[MATCH_COUNT];
     int32_t u1[MATCH_COUNT];  // per drawn cell: x % 1000 below u1 gives "1"
     int32_t u2[MATCH_COUNT];  // below u2 (and not below u1) gives "X", else "2"
-    uint32_t u1Scaled[MATCH_COUNT];  // the same limits times kModMagic
-    uint32_t u2Scaled[MATCH_COUNT];
+    int32_t t1Biased[MATCH_COUNT];  // the same limits as fractions (FractionLimit) less 2^31
+    int32_t t2Biased[MATCH_COUNT];
     uint32_t pow3[MATCH_COUNT];
     uint32_t fixedCode = 0;
     uint32_t freeBase = 0;  // the drawn cells' part of the code when all are "2"
@@ -130,7 +159,8 @@ struct RowSetup {
 struct LevelWindow {
     int flo[3];
     int fhi[3];
-    bool check[MATCH_COUNT];
+    // Where to test, by the lanes judged together: 1, 4, 8 or 16 (CheckSet).
+    bool check[4][MATCH_COUNT];
     int32_t aLo[MATCH_COUNT], aHi[MATCH_COUNT], dLo[MATCH_COUNT], dHi[MATCH_COUNT], bLo[MATCH_COUNT],
         bHi[MATCH_COUNT];
 };
@@ -175,8 +205,8 @@ void SetupRow(RowSetup& s, int row, int16_t mode, int& tablesForN) {
             s.freeMatch[i] = m;
             s.u1[i] = Threshold1[m];
             s.u2[i] = Threshold2[m];
-            s.u1Scaled[i] = static_cast<uint32_t>(Threshold1[m]) * kModMagic;
-            s.u2Scaled[i] = static_cast<uint32_t>(Threshold2[m]) * kModMagic;
+            s.t1Biased[i] = static_cast<int32_t>(FractionLimit(Threshold1[m]) ^ 0x80000000u);
+            s.t2Biased[i] = static_cast<int32_t>(FractionLimit(Threshold2[m]) ^ 0x80000000u);
             s.pow3[i] = p;
             s.freeBase += 2 * p;
             s.possible[m][SIGN_1] = Threshold1[m] > 0;
@@ -218,6 +248,8 @@ void CountLimits(int16_t target, int tolerance, int& lo, int& hi) {
             hi = c;
         }
 }
+
+constexpr int CheckSet(int lanes) { return lanes >= 16 ? 3 : lanes >= 8 ? 2 : lanes >= 4 ? 1 : 0; }
 
 // Fills the level's limits; false when no candidate of the level can be
 // accepted by the counts and the duplicate test.
@@ -283,8 +315,11 @@ bool SetupLevel(const RowSetup& s, const int tol[3], LevelWindow& w) {
             }
         const bool telling = w.aLo[i] > 0 || w.aHi[i] < c || w.dLo[i] > 0 || w.dHi[i] < c || w.bLo[i] > 0 ||
                              w.bHi[i] < c;
-        const double allDead = std::pow(1.0 - (alive > 1.0 ? 1.0 : alive), kLanes);
-        w.check[i] = i == s.n - 1 || (telling && allDead >= kDeadShare);
+        const double dead = 1.0 - (alive > 1.0 ? 1.0 : alive);
+        for (int set = 0; set < 4; ++set) {
+            const double allDead = std::pow(dead, set == 0 ? 1 : 2 << set);
+            w.check[set][i] = i == s.n - 1 || (telling && allDead >= kDeadShare);
+        }
     }
     return true;
 }
@@ -302,7 +337,7 @@ int64_t ScanPortable(const RowSetup& s, const LevelWindow& w, uint32_t st, int64
             const int32_t r = static_cast<int32_t>(((x >> 16) & 0x7FFF) % 1000);
             a += r < s.u1[i] ? 1 : 0;
             b += r < s.u2[i] ? 1 : 0;
-            if (w.check[i])
+            if (w.check[CheckSet(1)][i])
                 alive = a >= w.aLo[i] && a <= w.aHi[i] && b - a >= w.dLo[i] && b - a <= w.dHi[i] &&
                         b >= w.bLo[i] && b <= w.bHi[i];
         }
@@ -320,78 +355,118 @@ int64_t ScanPortable(const RowSetup& s, const LevelWindow& w, uint32_t st, int64
     return len;
 }
 
+// ---- the vector scan, once per instruction set ----
+
+// Lane l of a block holds candidate l.
+alignas(64) constexpr int32_t kLaneIndex[kLanes] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
 #ifdef RADLOT_X86
-// The zero-masked shift: the plain one trips a false "uninitialised" warning.
-template <unsigned N>
-__attribute__((target("avx512f"), always_inline)) inline __m512i ShiftRight(__m512i v) {
-    return _mm512_maskz_srli_epi32(0xFFFF, v, N);
+// Every x86-64 processor has SSE2: the plain build is the SSE2 kernel (its
+// 32-bit multiplies are built from pmuludq).
+namespace sse2 {
+#define RADLOT_KERNEL_TARGET
+constexpr int kWidth = 4;
+constexpr int kGroup = 1;
+typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
+typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
+RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) != 0xFFFF;
 }
-
-__attribute__((target("avx512f"), always_inline)) inline __m512i Fraction(const RowSetup& s, int i, __m512i start) {
-    const __m512i x = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_load_si512(s.mulA[i]), start),
-                                       _mm512_load_si512(s.addC[i]));
-    const __m512i v = _mm512_and_si512(ShiftRight<16>(x), _mm512_set1_epi32(0x7FFF));
-    return _mm512_and_si512(_mm512_mullo_epi32(v, _mm512_set1_epi32(static_cast<int>(kModMagic))),
-                            _mm512_set1_epi32(static_cast<int>(kModBits)));
+// Without a 32-bit multiply, v % 1000 from 16-bit ones: v / 1000 is
+// (v * 33555) >> 25 for every 15-bit v (see kModMagic).
+constexpr bool kRemainder = true;
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) {
+    const auto x = reinterpret_cast<__m128i>(v);
+    const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi32(static_cast<int>(kModMagic))), 9);
+    return reinterpret_cast<SignedLanes>(_mm_sub_epi32(x, _mm_mullo_epi16(q, _mm_set1_epi32(1000))));
 }
+#include "generate/scankernel.inc"
+#undef RADLOT_KERNEL_TARGET
+}  // namespace sse2
 
-__attribute__((target("avx512f"))) int64_t ScanAvx512(const RowSetup& s, const LevelWindow& w, uint32_t st,
-                                                      int64_t len) {
-    const __m512i one = _mm512_set1_epi32(1);
-    const int n = s.n;
-    for (int64_t base = 0; base < len; base += kLanes, st = Apply(s.block, st)) {
-        const __m512i start = _mm512_set1_epi32(static_cast<int>(st));
-        __m512i a = _mm512_setzero_si512();
-        __m512i b = _mm512_setzero_si512();
-        __mmask16 alive = len - base >= kLanes ? 0xFFFF : static_cast<__mmask16>((1u << (len - base)) - 1u);
-        for (int i = 0; i < n; ++i) {
-            const __m512i f = Fraction(s, i, start);
-            a = _mm512_mask_add_epi32(
-                a, _mm512_cmplt_epu32_mask(f, _mm512_set1_epi32(static_cast<int>(s.u1Scaled[i]))), a, one);
-            b = _mm512_mask_add_epi32(
-                b, _mm512_cmplt_epu32_mask(f, _mm512_set1_epi32(static_cast<int>(s.u2Scaled[i]))), b, one);
-            if (w.check[i]) {
-                const __m512i d = _mm512_sub_epi32(b, a);
-                alive = _mm512_mask_cmpge_epi32_mask(alive, a, _mm512_set1_epi32(w.aLo[i]));
-                alive = _mm512_mask_cmple_epi32_mask(alive, a, _mm512_set1_epi32(w.aHi[i]));
-                alive = _mm512_mask_cmpge_epi32_mask(alive, d, _mm512_set1_epi32(w.dLo[i]));
-                alive = _mm512_mask_cmple_epi32_mask(alive, d, _mm512_set1_epi32(w.dHi[i]));
-                alive = _mm512_mask_cmpge_epi32_mask(alive, b, _mm512_set1_epi32(w.bLo[i]));
-                alive = _mm512_mask_cmple_epi32_mask(alive, b, _mm512_set1_epi32(w.bHi[i]));
-                if (alive == 0) break;
-            }
-        }
-        if (alive == 0) continue;
-        // Some lanes meet the counts: their rows, for the duplicate test.
-        __m512i code = _mm512_set1_epi32(static_cast<int>(s.fixedCode + s.freeBase));
-        for (int i = 0; i < n; ++i) {
-            const __m512i f = Fraction(s, i, start);
-            const __m512i p = _mm512_set1_epi32(static_cast<int>(s.pow3[i]));
-            code = _mm512_mask_sub_epi32(
-                code, _mm512_cmplt_epu32_mask(f, _mm512_set1_epi32(static_cast<int>(s.u1Scaled[i]))), code, p);
-            code = _mm512_mask_sub_epi32(
-                code, _mm512_cmplt_epu32_mask(f, _mm512_set1_epi32(static_cast<int>(s.u2Scaled[i]))), code, p);
-        }
-        alignas(64) uint32_t codes[kLanes];
-        _mm512_store_si512(codes, code);
-        for (int l = 0; l < kLanes; ++l)
-            if (((alive >> l) & 1u) != 0 && !IsUsed(codes[l])) return base + l;
+namespace avx2 {
+#define RADLOT_KERNEL_TARGET __attribute__((target("avx2")))
+constexpr int kWidth = 8;
+constexpr int kGroup = 1;
+typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
+typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
+RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
+    const auto m = reinterpret_cast<__m256i>(v);
+    return _mm256_testz_si256(m, m) == 0;
+}
+constexpr bool kRemainder = false;
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) {
+    return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u);
+}
+#include "generate/scankernel.inc"
+#undef RADLOT_KERNEL_TARGET
+}  // namespace avx2
+
+namespace avx512 {
+#define RADLOT_KERNEL_TARGET __attribute__((target("avx512f")))
+constexpr int kWidth = 16;
+constexpr int kGroup = 1;
+typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
+typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
+RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
+    const auto m = reinterpret_cast<__m512i>(v);
+    return _mm512_test_epi32_mask(m, m) != 0;
+}
+constexpr bool kRemainder = false;
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) {
+    return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u);
+}
+#include "generate/scankernel.inc"
+#undef RADLOT_KERNEL_TARGET
+}  // namespace avx512
+#endif
+
+#ifdef RADLOT_ARM64
+// NEON is part of every 64-bit ARM processor: the plain build is the kernel.
+namespace neon {
+#define RADLOT_KERNEL_TARGET
+constexpr int kWidth = 4;
+constexpr int kGroup = 2;
+typedef uint32_t Lanes __attribute__((vector_size(kWidth * 4)));
+typedef int32_t SignedLanes __attribute__((vector_size(kWidth * 4)));
+RADLOT_KERNEL_TARGET inline bool AnyLane(const SignedLanes& v) {
+    return vmaxvq_u32(reinterpret_cast<uint32x4_t>(v)) != 0;
+}
+constexpr bool kRemainder = false;
+RADLOT_KERNEL_TARGET inline SignedLanes Measure(const Lanes& v) {
+    return reinterpret_cast<SignedLanes>(v * kFracMul + 0x80000000u);
+}
+#include "generate/scankernel.inc"
+#undef RADLOT_KERNEL_TARGET
+}  // namespace neon
+#endif
+
+using ScanKernel = int64_t (*)(const RowSetup&, const LevelWindow&, uint32_t, int64_t);
+
+ScanKernel KernelFor(int16_t simd) {
+    switch (simd) {
+#ifdef RADLOT_X86
+        case GEN_SIMD_AVX512: return avx512::ScanVector;
+        case GEN_SIMD_AVX2: return avx2::ScanVector;
+        case GEN_SIMD_SSE2: return sse2::ScanVector;
+#endif
+#ifdef RADLOT_ARM64
+        case GEN_SIMD_NEON: return neon::ScanVector;
+#endif
+        default: return ScanPortable;
     }
-    return len;
 }
 
-bool HaveAvx512() {
-    static const bool have = __builtin_cpu_supports("avx512f");
-    return have;
-}
-#endif
+// ---- the helper thread ----
 
-int64_t Scan(const RowSetup& s, const LevelWindow& w, uint32_t st, int64_t len) {
+HelperThread& Helper() {
+    static HelperThread* helper = new HelperThread;  // lives as long as the process
+    return *helper;
+}
+
+int64_t Scan(const RowSetup& s, const LevelWindow& w, uint32_t st, int64_t len, ScanKernel kernel) {
     if (s.n == 0) return IsUsed(s.fixedCode) ? len : 0;  // every candidate the same, within the counts
-#ifdef RADLOT_X86
-    if (GeneratorKernel == GEN_KERNEL_AUTO && HaveAvx512()) return ScanAvx512(s, w, st, len);
-#endif
-    return ScanPortable(s, w, st, len);
+    return kernel(s, w, st, len);
 }
 
 bool HasCellsOutOfRange(int rows) {
@@ -440,6 +515,122 @@ void TakeCandidate(const RowSetup& s, int row, uint32_t st) {
 
 }  // namespace
 
+namespace {
+
+// Candidate k of a row (counted from 1) is judged at level k / TryCount.
+int64_t LevelFirst(int64_t level, int64_t tries) { return level == 0 ? 1 : level * tries; }
+int64_t LevelLast(int64_t level, int64_t tries) { return (level + 1) * tries - 1; }
+
+bool AtLimit(int64_t level, int tol[3]) {
+    // The working tolerances are 16-bit, as in the plain form.
+    for (int k = 0; k < 3; ++k) tol[k] = static_cast<int16_t>(SignTolerances[k] + level);
+    return tol[0] >= 9 || tol[1] >= 9 || tol[2] >= 9;
+}
+
+uint32_t StateAt(const RowSetup& s, uint32_t rowStart, int64_t candidate) {
+    return Apply(LcgJump(static_cast<uint64_t>(candidate - 1) * static_cast<uint64_t>(s.n)), rowStart);
+}
+
+// The candidate the row accepts, counted from 1, when no ESC comes first:
+// the first that meets the counts and is new, else the first of the level
+// whose tolerances reach the limit. Level by level, on this thread.
+// `scanned`: the candidates it had to scan.
+int64_t FindInRow(const RowSetup& s, uint32_t rowStart, ScanKernel kernel, int64_t& scanned) {
+    static LevelWindow window;
+    scanned = 0;
+    const int64_t tries = TryCount;
+    for (int64_t level = 0;; ++level) {
+        const int64_t first = LevelFirst(level, tries);
+        const int64_t last = LevelLast(level, tries);
+        if (first > last) continue;
+        int tol[3];
+        if (AtLimit(level, tol)) return first;
+        if (!SetupLevel(s, tol, window)) continue;
+        const int64_t found = Scan(s, window, StateAt(s, rowStart, first), last - first + 1, kernel);
+        scanned += found <= last - first ? found + 1 : last - first + 1;
+        if (found <= last - first) return first + found;
+    }
+}
+
+// The same over both threads: the row's levels are cut into shares, taken in
+// order by whichever thread is free (see SpreadScan).
+constexpr int kMaxSpreadLevels = 16;
+constexpr int kMaxShares = 1024;
+
+struct RowShare {
+    const LevelWindow* window;
+    int64_t first;  // candidate of the row
+    int64_t len;
+};
+
+struct SpreadRow {
+    const RowSetup* setup;
+    ScanKernel kernel;
+    uint32_t rowStart;
+    RowShare shares[kMaxShares];
+    int count = 0;
+    std::atomic<int> next{0};
+    std::atomic<int64_t> found{0};
+};
+
+void ScanRowShares(void* p) {
+    auto& job = *static_cast<SpreadRow*>(p);
+    const RowSetup& s = *job.setup;
+    for (;;) {
+        const int i = job.next.fetch_add(1);
+        if (i >= job.count) return;
+        const RowShare& share = job.shares[i];
+        if (share.first > job.found.load()) return;
+        const int64_t hit = job.kernel(s, *share.window, StateAt(s, job.rowStart, share.first), share.len);
+        if (hit < share.len) {
+            int64_t best = job.found.load();
+            while (share.first + hit < best && !job.found.compare_exchange_weak(best, share.first + hit)) {
+            }
+        }
+    }
+}
+
+// -1 when the row does not suit spreading (FindInRow then does it).
+int64_t FindInRowSpread(const RowSetup& s, uint32_t rowStart, ScanKernel kernel, int64_t& scanned) {
+    static LevelWindow windows[kMaxSpreadLevels];
+    static SpreadRow job;
+    if (s.n == 0) return -1;
+    const int64_t tries = TryCount;
+    const int64_t share = GeneratorShare < kLanes ? kLanes : (GeneratorShare / kLanes) * kLanes;
+    job.setup = &s;
+    job.kernel = kernel;
+    job.rowStart = rowStart;
+    job.count = 0;
+    int64_t limit = -1;
+    for (int64_t level = 0; limit < 0; ++level) {
+        const int64_t first = LevelFirst(level, tries);
+        const int64_t last = LevelLast(level, tries);
+        if (first > last) continue;
+        int tol[3];
+        if (AtLimit(level, tol)) {
+            limit = first;
+            break;
+        }
+        if (level >= kMaxSpreadLevels) return -1;
+        if (!SetupLevel(s, tol, windows[level])) continue;
+        for (int64_t at = first; at <= last; at += share) {
+            if (job.count == kMaxShares) return -1;
+            job.shares[job.count++] = {&windows[level], at, last - at + 1 < share ? last - at + 1 : share};
+        }
+    }
+    scanned = 0;
+    if (job.count == 0) return limit;
+    job.next = 0;
+    job.found = limit;
+    ++GeneratorSpreadScans;
+    Helper().RunBoth(ScanRowShares, &job);
+    const int64_t found = job.found.load();
+    for (int i = 0; i < job.count && job.shares[i].first <= found; ++i) scanned += job.shares[i].len;
+    return found;
+}
+
+}  // namespace
+
 void RunGenerator(GeneratorRun& run) {
     const int rows = RowsToGenerate();
     if (TryCount < 1 || (run.mode == GEN_UNDRAWN && HasCellsOutOfRange(rows))) {
@@ -450,60 +641,42 @@ void RunGenerator(GeneratorRun& run) {
     ResetUsed();
     ComputeThresholds();
     static RowSetup setup;
-    static LevelWindow window;
     int tablesForN = -1;
     int32_t draws = 0;
+    int64_t total = 0;  // candidates so far; the draw counter may wrap
+    const ScanKernel kernel =
+        KernelFor(SimdSupported(GeneratorKernel) ? GeneratorKernel : SimdChoice(SimdName(GeneratorKernel)));
+    const bool threads = GeneratorThreads >= 2;
+    // Spread a row when the last one had much to scan: rows that end soon,
+    // or whose levels are passed over, do not pay for the second thread.
+    bool longRow = false;
     run.aborted = false;
-    const int64_t tries = TryCount;
     for (int r = 0; r < rows && !run.aborted; ++r) {
         SetupRow(setup, r, run.mode, tablesForN);
-        const uint64_t n = static_cast<uint64_t>(setup.n);
-        uint32_t st = RandomState;  // start of the row's next candidate
-        bool done = false;
-        for (int64_t level = 0; !done; ++level) {
-            const int64_t first = level == 0 ? 1 : level * tries;
-            const int64_t last = (level + 1) * tries - 1;
-            if (first > last) continue;
-            // The working tolerances are 16-bit, as in the plain form.
-            const int tol[3] = {static_cast<int16_t>(SignTolerances[0] + level),
-                                static_cast<int16_t>(SignTolerances[1] + level),
-                                static_cast<int16_t>(SignTolerances[2] + level)};
-            if (tol[0] >= 9 || tol[1] >= 9 || tol[2] >= 9) {
-                // Its first candidate is accepted whatever it holds.
-                draws = DrawCounterAfter(draws, 1);
-                TakeCandidate(setup, r, st);
-                if (EscapeAt(run, draws)) run.aborted = true;
-                done = true;
+        const uint32_t rowStart = RandomState;
+        // The candidate the row accepts, found without a look at the keyboard
+        // (a row ends within 9 x TryCount candidates, a few milliseconds) ...
+        int64_t take = -1;
+        int64_t scanned = 0;
+        if (threads && longRow && total >= GeneratorLongRun)
+            take = FindInRowSpread(setup, rowStart, kernel, scanned);
+        if (take < 0) take = FindInRow(setup, rowStart, kernel, scanned);
+        longRow = scanned >= 8 * static_cast<int64_t>(GeneratorShare);
+        // ... then the candidates up to it where ESC may be seen, in order:
+        // ESC at one of them ends the run there.
+        for (int64_t at = 0;;) {
+            const int64_t d = NextStop(run, DrawCounterAfter(draws, at), take - at);
+            if (d == 0) break;
+            at += d;
+            if (EscapeAt(run, DrawCounterAfter(draws, at))) {
+                take = at;
+                run.aborted = true;
                 break;
             }
-            const bool open = SetupLevel(setup, tol, window);
-            int64_t next = first;  // the level's next candidate, counted in the row
-            while (next <= last) {
-                const int64_t stop = NextStop(run, draws, last - next + 1);
-                const int64_t len = stop != 0 ? stop : last - next + 1;
-                const int64_t found = open ? Scan(setup, window, st, len) : len;
-                if (found < len && !(stop != 0 && found == len - 1)) {
-                    draws = DrawCounterAfter(draws, found + 1);
-                    TakeCandidate(setup, r, Apply(LcgJump(static_cast<uint64_t>(found) * n), st));
-                    done = true;
-                    break;
-                }
-                if (stop != 0) {
-                    const int32_t at = DrawCounterAfter(draws, len);
-                    const bool esc = EscapeAt(run, at);
-                    if (esc || found == len - 1) {
-                        draws = at;
-                        TakeCandidate(setup, r, Apply(LcgJump(static_cast<uint64_t>(len - 1) * n), st));
-                        run.aborted = esc;
-                        done = true;
-                        break;
-                    }
-                }
-                draws = DrawCounterAfter(draws, len);
-                st = Apply(LcgJump(static_cast<uint64_t>(len) * n), st);
-                next += len;
-            }
         }
+        draws = DrawCounterAfter(draws, take);
+        total += take;
+        TakeCandidate(setup, r, StateAt(setup, rowStart, take));
         if (run.aborted) break;
         AddUsed(r);
         ShowAcceptedRow(run, static_cast<int16_t>(r), draws);
@@ -513,4 +686,9 @@ void RunGenerator(GeneratorRun& run) {
         if (run.keyboard && r + 1 < rows && EscapeWaiting()) run.abortAt = DrawCounterAfter(draws, 1);
     }
     run.draws = draws;
+    if (threads) Helper().Park();
 }
+
+int64_t GeneratorSpreadScans = 0;
+
+bool GeneratorHelperAsleep() { return Helper().Asleep(); }

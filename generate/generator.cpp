@@ -10,7 +10,6 @@
 #include "shell/screen.h"
 
 uint32_t RandomState = 0;
-int16_t GeneratorKernel = GEN_KERNEL_AUTO;
 
 void SeedRandom(uint16_t seed) { RandomState = seed; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "rows/rowtable.h"
 
@@ -52,7 +53,38 @@ void RunGenerator(GeneratorRun& run);
 // GenerateRows with the reference run, for comparison.
 void GenerateRowsReference(int16_t mode, int16_t cursorRow);
 
-// Which scanning code the fast generator uses (for tests of each).
-constexpr int16_t GEN_KERNEL_AUTO = 0;
-constexpr int16_t GEN_KERNEL_PORTABLE = 1;
+// The instruction sets the fast generator's scan is built for, lowest first
+// (SSE2 and NEON are the 128-bit sets of x86-64 and 64-bit ARM).
+constexpr int16_t GEN_SIMD_SCALAR = 0;
+constexpr int16_t GEN_SIMD_SSE2 = 1;
+constexpr int16_t GEN_SIMD_NEON = 2;
+constexpr int16_t GEN_SIMD_AVX2 = 3;
+constexpr int16_t GEN_SIMD_AVX512 = 4;
+constexpr int16_t GEN_SIMD_COUNT = 5;
+
+// "avx512", "avx2", "sse2", "neon", "scalar".
+const char* SimdName(int16_t simd);
+// True when this processor can run the kernel built for `simd`.
+bool SimdSupported(int16_t simd);
+// The best kernel this processor runs, capped by `cap` (a name as SimdName
+// gives, any case; a cap above what the processor has means what it has; an
+// unknown or empty cap caps nothing).
+int16_t SimdChoice(const char* cap);
+
+// The kernel the scan uses: at start, SimdChoice of RADLOT_SIMD.
 extern int16_t GeneratorKernel;
+// Threads a long scan is spread over (1 or 2: the machine's cores, at most 2).
+extern int16_t GeneratorThreads;
+// A run counts as long from this many candidates on; before that it stays on
+// one thread, so short runs pay nothing for a second one.
+extern int64_t GeneratorLongRun;
+// Candidates a thread takes at a time from a spread scan.
+extern int32_t GeneratorShare;
+
+// E.g. "avx2, 2 threads": the kernel in use and the threads a long scan uses.
+std::string GeneratorDescription();
+
+// True when the generator's helper thread is asleep (or was never started).
+bool GeneratorHelperAsleep();
+// Scans spread over two threads so far, in all runs.
+extern int64_t GeneratorSpreadScans;

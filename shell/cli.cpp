@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "correct/correct.h"
+#include "generate/generator.h"
 #include "platform/files.h"
 #include "rows/rowfile.h"
 #include "shell/oddsfile.h"
@@ -244,6 +245,7 @@ std::string VersionLine() {
     // One place for the line, so that what a build brings can follow the number.
     std::string line = "radlot ";
     line += RADLOT_VERSION;
+    line += " (" + GeneratorDescription() + ")";
     return line;
 }
 

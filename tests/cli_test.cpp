@@ -494,6 +494,11 @@ TEST_F(CommandLine, HelpNamesEveryCommandAndVersionLeadsWithTheVersionLine) {
         EXPECT_EQ(o.out.substr(0, o.out.find('\n')), VersionLine());
     }
     EXPECT_EQ(VersionLine().rfind("radlot 1.", 0), 0u) << VersionLine();
+    // The line names the generator's instruction set, which RADLOT_SIMD caps.
+    setenv("RADLOT_SIMD", "scalar", 1);
+    const Outcome capped = Run({"--version"});
+    unsetenv("RADLOT_SIMD");
+    EXPECT_EQ(capped.out.substr(0, capped.out.find('\n')).rfind("radlot 1.1 (scalar, ", 0), 0u) << capped.out;
     EXPECT_TRUE(Folder().empty());
 }
 

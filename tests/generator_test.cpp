@@ -1,3 +1,6 @@
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -57,16 +60,48 @@ void ExpectSame(const Outcome& ref, const Outcome& fast, const std::string& what
     }
 }
 
+// Every kernel this processor runs, each on one thread and spread over two
+// (the spreading then starts at once, in small shares).
+struct Engine {
+    int16_t simd;
+    int16_t threads;
+    std::string Name() const { return std::string(SimdName(simd)) + "/" + std::to_string(threads); }
+};
+std::vector<Engine> Engines() {
+    std::vector<Engine> all;
+    for (int16_t simd = 0; simd < GEN_SIMD_COUNT; ++simd)
+        if (SimdSupported(simd))
+            for (int16_t threads : {1, 2}) all.push_back({simd, threads});
+    return all;
+}
+void Use(const Engine& e) {
+    GeneratorKernel = e.simd;
+    GeneratorThreads = e.threads;
+}
+
 class GeneratorTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
         InitRowsAndSettings();
+        GeneratorLongRun = 0;
+        GeneratorShare = 48;
     }
     void TearDown() override {
-        GeneratorKernel = GEN_KERNEL_AUTO;
+        GeneratorKernel = saved_.kernel;
+        GeneratorThreads = saved_.threads;
+        GeneratorLongRun = saved_.longRun;
+        GeneratorShare = saved_.share;
         ProgramTest::TearDown();
     }
+
+private:
+    struct {
+        int16_t kernel = GeneratorKernel;
+        int16_t threads = GeneratorThreads;
+        int64_t longRun = GeneratorLongRun;
+        int32_t share = GeneratorShare;
+    } saved_;
 };
 
 }  // namespace
@@ -267,9 +302,11 @@ TEST_F(GeneratorTest, FastMatchesReference) {
             for (int i = 0; i < 13 * RowCount; ++i) rows[i] = SIGN_NONE;
         }
         const uint32_t seed = static_cast<uint32_t>(pick(0, 65535));
-        GeneratorKernel = (c & 1) != 0 ? GEN_KERNEL_PORTABLE : GEN_KERNEL_AUTO;
+        const std::vector<Engine> engines = Engines();
+        const Engine engine = engines[static_cast<size_t>(c) % engines.size()];
+        Use(engine);
         const Outcome ref = RunOnce(RunGeneratorReference, rows, mode, seed, 0);
-        const std::string what = "case " + std::to_string(c);
+        const std::string what = "case " + std::to_string(c) + " " + engine.Name();
         ExpectSame(ref, RunOnce(RunGenerator, rows, mode, seed, 0), what);
         // ESC at a candidate inside the run, at its end, and past it.
         if (ref.draws > 0) {
@@ -313,10 +350,13 @@ TEST_F(GeneratorTest, FastMatchesReferenceOnLongRuns) {
         RowCount = s.rows;
         std::vector<Sign> rows(MAX_ROWS * MATCH_COUNT, SIGN_NONE);
         const Outcome ref = RunOnce(RunGeneratorReference, rows, GEN_ALL_ROWS, 999, 0);
-        ExpectSame(ref, RunOnce(RunGenerator, rows, GEN_ALL_ROWS, 999, 0), "long");
         const int32_t at = ref.draws / 2 + 1;
-        ExpectSame(RunOnce(RunGeneratorReference, rows, GEN_ALL_ROWS, 999, at),
-                   RunOnce(RunGenerator, rows, GEN_ALL_ROWS, 999, at), "long, ESC");
+        const Outcome refAbort = RunOnce(RunGeneratorReference, rows, GEN_ALL_ROWS, 999, at);
+        for (const Engine& e : Engines()) {
+            Use(e);
+            ExpectSame(ref, RunOnce(RunGenerator, rows, GEN_ALL_ROWS, 999, 0), "long " + e.Name());
+            ExpectSame(refAbort, RunOnce(RunGenerator, rows, GEN_ALL_ROWS, 999, at), "long, ESC " + e.Name());
+        }
     }
 }
 
@@ -329,6 +369,7 @@ TEST_F(GeneratorTest, EscapeAtPollMatchesReference) {
     RowCount = 4;
     std::vector<Sign> empty(MAX_ROWS * MATCH_COUNT, SIGN_NONE);
     for (int polls : {0, 2, 7, 9}) {
+        Use(Engines()[static_cast<size_t>(polls) % Engines().size()]);
         backend.PushKey('a', 0);  // other keys are read and dropped
         backend.PushKey(KEY_ESC, polls);
         const Outcome fast = RunOnce(RunGenerator, empty, GEN_ALL_ROWS, 31337, 0, true);
@@ -355,6 +396,75 @@ TEST_F(GeneratorTest, EscapeAtPollMatchesReference) {
         ExpectSame(RunOnce(RunGeneratorReference, empty, GEN_ALL_ROWS, 31337, at), fast,
                    "polls " + std::to_string(polls));
     }
+}
+
+// The choice of kernel: RADLOT_SIMD caps it, a cap above what the processor
+// has means what it has, and an unknown cap caps nothing.
+TEST_F(GeneratorTest, KernelChoiceAndDescription) {
+    int16_t best = GEN_SIMD_SCALAR;
+    for (int16_t k = 0; k < GEN_SIMD_COUNT; ++k)
+        if (SimdSupported(k)) best = k;
+    EXPECT_TRUE(SimdSupported(GEN_SIMD_SCALAR));
+    EXPECT_EQ(SimdChoice(nullptr), best);
+    EXPECT_EQ(SimdChoice(""), best);
+    EXPECT_EQ(SimdChoice("avx1024"), best);
+    EXPECT_EQ(SimdChoice("avx512"), best);
+    EXPECT_EQ(SimdChoice("scalar"), GEN_SIMD_SCALAR);
+    EXPECT_EQ(SimdChoice("SCALAR"), GEN_SIMD_SCALAR);
+    // The 128-bit sets stand for each other on the other kind of machine.
+    const int16_t narrow = SimdSupported(GEN_SIMD_SSE2) ? GEN_SIMD_SSE2
+                           : SimdSupported(GEN_SIMD_NEON) ? GEN_SIMD_NEON
+                                                          : GEN_SIMD_SCALAR;
+    EXPECT_EQ(SimdChoice("sse2"), narrow);
+    EXPECT_EQ(SimdChoice("neon"), narrow);
+    EXPECT_EQ(SimdChoice("avx2"), SimdSupported(GEN_SIMD_AVX2) ? GEN_SIMD_AVX2 : narrow);
+    for (int16_t k = 0; k < GEN_SIMD_COUNT; ++k) {
+        if (SimdSupported(k)) {
+            EXPECT_EQ(SimdChoice(SimdName(k)), k) << SimdName(k);
+        }
+    }
+
+    GeneratorKernel = GEN_SIMD_SCALAR;
+    GeneratorThreads = 1;
+    EXPECT_EQ(GeneratorDescription(), "scalar, 1 thread");
+    GeneratorKernel = best;
+    GeneratorThreads = 2;
+    EXPECT_EQ(GeneratorDescription(), std::string(SimdName(best)) + ", 2 threads");
+}
+
+// A run spreads its scans over the helper only once it is long; the defaults
+// never get there. Afterwards the helper sleeps and uses no processor time.
+TEST_F(GeneratorTest, SecondThreadOnlyForLongRunsAndAsleepAfter) {
+    GeneratorLongRun = int64_t{1} << 20;
+    GeneratorShare = 2048;
+    GeneratorThreads = 2;
+    RowCount = MAX_ROWS;
+    RandomState = 99;
+    const int64_t before = GeneratorSpreadScans;
+    GeneratorRun shortRun;
+    RunGenerator(shortRun);
+    EXPECT_EQ(GeneratorSpreadScans, before);
+
+    SignTargets[0] = 26;  // 13 of the rare "1": every row goes to the limit
+    SignTargets[1] = SignTargets[2] = 0;
+    for (int m = 0; m < 13; ++m) {
+        MatchOdds[m][0] = 50;
+        MatchOdds[m][1] = 900;
+        MatchOdds[m][2] = 50;
+    }
+    RowCount = 8;
+    ClearAllRows();
+    GeneratorRun longRun;
+    RunGenerator(longRun);
+    EXPECT_GT(GeneratorSpreadScans, before);
+    EXPECT_TRUE(GeneratorHelperAsleep());
+    timespec t0{};
+    timespec t1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+    usleep(30000);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+    const double used = static_cast<double>(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+    EXPECT_LT(used, 0.01);
 }
 
 // ---- on the screen ----

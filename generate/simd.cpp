@@ -1,0 +1,74 @@
+// Which kernel and how many threads the fast generator uses.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "generate/generator.h"
+
+namespace {
+
+bool SameName(const char* a, const char* b) {
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        const char c = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+        if (c != *b) return false;
+    }
+    return *a == 0 && *b == 0;
+}
+
+int16_t MachineThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores >= 2 ? 2 : 1;
+}
+
+}  // namespace
+
+const char* SimdName(int16_t simd) {
+    switch (simd) {
+        case GEN_SIMD_SSE2: return "sse2";
+        case GEN_SIMD_NEON: return "neon";
+        case GEN_SIMD_AVX2: return "avx2";
+        case GEN_SIMD_AVX512: return "avx512";
+        default: return "scalar";
+    }
+}
+
+bool SimdSupported(int16_t simd) {
+    switch (simd) {
+        case GEN_SIMD_SCALAR: return true;
+#if defined(__x86_64__)
+        // Also before the library's own start-up code has run: this is
+        // asked while the globals below are set up.
+        case GEN_SIMD_SSE2: __builtin_cpu_init(); return true;
+        case GEN_SIMD_AVX2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
+        case GEN_SIMD_AVX512: __builtin_cpu_init(); return __builtin_cpu_supports("avx512f");
+#elif defined(__aarch64__)
+        case GEN_SIMD_NEON: return true;
+#endif
+        default: return false;
+    }
+}
+
+int16_t SimdChoice(const char* cap) {
+    int16_t top = GEN_SIMD_AVX512;
+    if (cap != nullptr && *cap != 0) {
+        for (int16_t k = 0; k < GEN_SIMD_COUNT; ++k)
+            if (SameName(cap, SimdName(k))) top = k;
+        // SSE2 and NEON are the same step on their own machines.
+        if (top == GEN_SIMD_SSE2 || top == GEN_SIMD_NEON) top = GEN_SIMD_NEON;
+    }
+    for (int16_t k = top; k > GEN_SIMD_SCALAR; --k)
+        if (SimdSupported(k)) return k;
+    return GEN_SIMD_SCALAR;
+}
+
+int16_t GeneratorKernel = SimdChoice(std::getenv("RADLOT_SIMD"));
+int16_t GeneratorThreads = MachineThreads();
+int64_t GeneratorLongRun = int64_t{1} << 20;
+int32_t GeneratorShare = 2048;
+
+std::string GeneratorDescription() {
+    const int16_t simd = SimdSupported(GeneratorKernel) ? GeneratorKernel : SimdChoice(SimdName(GeneratorKernel));
+    const int threads = GeneratorThreads >= 2 ? 2 : 1;
+    return std::string(SimdName(simd)) + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
