@@ -1,8 +1,5 @@
 #include "generate/generator.h"
 
-#include <cstdio>
-
-#include "generate/gencommon.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "rows/grid.h"
@@ -69,17 +66,6 @@ bool ToleranceAtLimit(const int16_t tolerances[3]) {
     // "Reaches" 9: a tolerance loaded above 9 must end the row too, or the
     // row could be drawn for ever.
     return tolerances[0] >= 9 || tolerances[1] >= 9 || tolerances[2] >= 9;
-}
-
-void ShowAcceptedRow(const GeneratorRun& run, int16_t row, int32_t draws) {
-    if (!run.screen) return;
-    if (row >= run.firstShown && row <= run.lastShown) DrawRow(row);
-    con::GotoXY(55, 22);
-    RepeatChar(' ', 24, 0x0F);
-    con::GotoXY(55, 22);
-    char text[32];
-    std::snprintf(text, sizeof text, "Dragningar = %ld", static_cast<long>(draws));
-    con::PutText(text);
 }
 
 namespace {
