@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "output/player.h"
 #include "shell/system.h"
 
 Sign* RowTable = nullptr;
@@ -29,7 +28,6 @@ void InitRowsAndSettings() {
     SignTolerances[0] = SignTolerances[1] = SignTolerances[2] = 0;
     ClearManualOdds();
     RecomputeOdds();
-    ResetPlayerDetails();
 }
 
 void ClearAllRows() {
