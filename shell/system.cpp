@@ -70,9 +70,7 @@ void SystemError(int16_t number) {
     con::PutText("GRUNDA Ver 2.0");
     con::GotoXY(30, 14);
     con::PutText("Systemfel nummer ");
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%d", number);
-    con::PutText(digits);
+    PutNumber(number);
     con::GotoXY(1, 25);
     RepeatChar(' ', 80, 0x07);
     con::GotoXY(1, 25);
