@@ -1,6 +1,5 @@
 #include "correct/correct.h"
 
-#include <cstdio>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -17,10 +16,8 @@ namespace {
 const char* const kOwnPrompt = "Flytta markören, tryck '1','X' eller '2'.  F1:Rätt/rad  ESC:Avbryt"_cp;
 
 void PutNumberAt(int x, int y, int value) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%d", value);
     con::GotoXY(x, y);
-    con::PutText(digits);
+    PutNumber(value);
 }
 
 // The rows that exist: never past the table, whatever RowCount says.
@@ -40,10 +37,8 @@ int16_t OwnRight(int row, const Sign result[MATCH_COUNT]) {
 
 void CorrectSystem() {
     ClearWorkArea();
-    RecolourRun(1, 1, 80, 7);
-    con::GotoXY(1, 24);
-    con::ClearEol();
-    con::PutText("Rätta eget system eller R-system (E/R)?"_cp);
+    DimMenuBar();
+    ShowStatus(1, "Rätta eget system eller R-system (E/R)?"_cp, 0);
     // The question has no way out: only E or R answers it.
     const int key = WaitForLetter('e', 'r');
     ClearStatusLine();
@@ -51,7 +46,7 @@ void CorrectSystem() {
         CorrectOwnSystem();
     else
         CorrectReducedSystem();
-    RecolourRun(1, 1, 80, 14);
+    RestoreMenuBar();
 }
 
 Sign SignOfKey(int key) {
@@ -89,7 +84,7 @@ void CorrectOwnSystem() {
                 if (m > 0) --m;
                 break;
             case KEY_DOWN:
-                if (m < 12) ++m;
+                if (m < MATCH_COUNT - 1) ++m;
                 break;
             case KEY_F1:
                 ListOwnRightPerRow(ResultRow);
@@ -198,28 +193,31 @@ int16_t AverageOdds(const Sign result[MATCH_COUNT]) {
 
 void ShowAverageOdds(const Sign result[MATCH_COUNT]) {
     const int16_t average = AverageOdds(result);
-    char text[40];
-    std::snprintf(text, sizeof text, "Genomsnittsodds: %d.%d%% ", average / 10, average % 10);
     con::GotoXY(40, 9);
-    con::PutText(text);
+    con::PutText("Genomsnittsodds: ");
+    PutNumber(average / 10);
+    con::PutChar('.');
+    PutNumber(average % 10);
+    con::PutText("% ");
 }
 
 void ListOwnRightPerRow(const Sign result[MATCH_COUNT]) {
-    int16_t counts[12] = {};
+    int16_t counts[ROWS_PER_PAGE] = {};
     const int rows = OwnRowCount();
     for (int r = 0; r < rows; ++r) {
-        counts[r % 12] = OwnRight(r, result);
-        if (r % 12 == 11 || r == rows - 1) {
-            const int key = ShowRightPerRowPage(counts, static_cast<int16_t>(r / 12 * 12), static_cast<int16_t>(rows));
+        counts[r % ROWS_PER_PAGE] = OwnRight(r, result);
+        if (r % ROWS_PER_PAGE == ROWS_PER_PAGE - 1 || r == rows - 1) {
+            const int key = ShowRightPerRowPage(counts, static_cast<int16_t>(r / ROWS_PER_PAGE * ROWS_PER_PAGE),
+                                                static_cast<int16_t>(rows));
             if (key == KEY_ESC) return;
         }
     }
 }
 
-int ShowRightPerRowPage(const int16_t counts[12], int16_t first, int16_t total) {
+int ShowRightPerRowPage(const int16_t counts[ROWS_PER_PAGE], int16_t first, int16_t total) {
     FillArea(21, 12, 79, 15, 15, 0);
     int n = total - first;
-    if (n > 12) n = 12;
+    if (n > ROWS_PER_PAGE) n = ROWS_PER_PAGE;
     con::GotoXY(21, 12);
     con::PutText("Radnummer:");
     for (int k = 0; k < n; ++k) PutNumberAt(32 + 4 * k, 12, first + k + 1);

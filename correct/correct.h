@@ -36,9 +36,9 @@ void ShowCorrectionCounts();
 int16_t AverageOdds(const Sign result[MATCH_COUNT]);
 void ShowAverageOdds(const Sign result[MATCH_COUNT]);
 void ListOwnRightPerRow(const Sign result[MATCH_COUNT]);
-// Shows one page of right counts (rows first .. first + 11 of total) and
-// returns the key that ends it.
-int ShowRightPerRowPage(const int16_t counts[12], int16_t first, int16_t total);
+// Shows one page of right counts (rows first .. first + ROWS_PER_PAGE - 1 of
+// total) and returns the key that ends it.
+int ShowRightPerRowPage(const int16_t counts[ROWS_PER_PAGE], int16_t first, int16_t total);
 
 // ---- R-systems ----
 constexpr int16_t R_MIN = 7;

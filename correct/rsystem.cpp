@@ -1,6 +1,5 @@
 // The R-system correction: a reduced system read from rtable.<R> in the
 // program's directory, counted against the shared result row.
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,9 +26,7 @@ int16_t AskReducedR() {
     char buffer[4];
     int16_t r = 0;
     do {
-        con::GotoXY(1, 24);
-        con::ClearEol();
-        con::PutText("Ange R-system (7-11):");
+        ShowStatus(1, "Ange R-system (7-11):", 0);
         r = ReadInteger(22, buffer, 2);
     } while (r < R_MIN || r > R_MAX);
     return r;
@@ -134,11 +131,12 @@ void ListReducedRightPerRow(const Sign result[MATCH_COUNT], const Sign guard[MAT
     r = UsableR(r);
     Sign covered[MATCH_COUNT];
     const int16_t base = CoveredSigns(result, guard, r, covered);
-    int16_t counts[12] = {};
+    int16_t counts[ROWS_PER_PAGE] = {};
     for (int j = 0; j < rows; ++j) {
-        counts[j % 12] = ReducedRight(table + j * r, covered, r, base);
-        if (j % 12 == 11 || j == rows - 1) {
-            if (ShowRightPerRowPage(counts, static_cast<int16_t>(j / 12 * 12), rows) == KEY_ESC) return;
+        counts[j % ROWS_PER_PAGE] = ReducedRight(table + j * r, covered, r, base);
+        if (j % ROWS_PER_PAGE == ROWS_PER_PAGE - 1 || j == rows - 1) {
+            if (ShowRightPerRowPage(counts, static_cast<int16_t>(j / ROWS_PER_PAGE * ROWS_PER_PAGE), rows) == KEY_ESC)
+                return;
         }
     }
 }
@@ -159,10 +157,9 @@ void CorrectReducedSystem() {
     DrawSignColumn(0, ResultRow);
     DrawRowFrame(12, 15);
     DrawSignColumn(1, GuardRow);
-    char title[12];
-    std::snprintf(title, sizeof title, "R-%d", r);
     con::GotoXY(12, 3);
-    con::PutText(title);
+    con::PutText("R-");
+    PutNumber(r);
     ShowStatus(1, kReducedPrompt, 0);
 
     for (;;) {
@@ -192,7 +189,7 @@ void CorrectReducedSystem() {
                 if (m > 0) --m;
                 break;
             case KEY_DOWN:
-                if (m < 12) ++m;
+                if (m < MATCH_COUNT - 1) ++m;
                 break;
             case KEY_LEFT:
                 c = 0;

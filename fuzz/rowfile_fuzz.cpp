@@ -15,7 +15,7 @@
 #include "platform/headless.h"
 #include "rows/rowfile.h"
 #include "rows/rowtable.h"
-#include "shell/system.h"
+#include "shell/startup.h"
 
 namespace {
 

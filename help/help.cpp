@@ -115,9 +115,7 @@ void DrawHelpPage(int16_t page) {
     con::GotoXY(63, 2);
     RepeatChar(0xCD, 2, 11);
     con::GotoXY(63, 2);
-    char number[8];
-    std::snprintf(number, sizeof number, "%d", page + 1);
-    con::PutText(number);
+    PutNumber(page + 1);
 }
 
 void ShowHelp() {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/console.h"
 #include "shell/keyboard.h"
 
 PlayerDetailsRecord PlayerDetails = {};
@@ -11,11 +10,6 @@ char SignMarks[3][4] = {};
 
 namespace {
 constexpr int POSTCODE_ENTRY_SIZE = 8;
-
-void Prompt(const char* text) {
-    ClearStatusLine();
-    con::PutText(text);
-}
 }  // namespace
 
 void ResetPlayerDetails() {
@@ -29,12 +23,12 @@ void ResetPlayerDetails() {
 }
 
 void EnterPlayerDetails() {
-    Prompt("Namn:");
+    ShowStatus(1, "Namn:", 0);
     // ESC at the name keeps the rest of the details from the last print.
     if (EditField(6, PlayerDetails.Name, 20) != 0) {
-        Prompt("Adress:");
+        ShowStatus(1, "Adress:", 0);
         EditField(8, PlayerDetails.Address, 20);
-        Prompt("Postnr:");
+        ShowStatus(1, "Postnr:", 0);
         // Typed with room for a blank, as "123 45"; ESC keeps the old postcode.
         char entry[POSTCODE_ENTRY_SIZE] = {};
         if (EditField(8, entry, POSTCODE_ENTRY_SIZE - 1) != 0) {
@@ -44,7 +38,7 @@ void EnterPlayerDetails() {
             std::memcpy(PlayerDetails.Postcode, entry, n);
             PlayerDetails.Postcode[n] = '\0';
         }
-        Prompt("Ortnamn:");
+        ShowStatus(1, "Ortnamn:", 0);
         EditField(9, PlayerDetails.Town, 15);
     }
     ClearStatusLine();
@@ -52,7 +46,7 @@ void EnterPlayerDetails() {
 
 void AskJoker() {
     for (;;) {
-        Prompt("Deltager i Joker (J/N):");
+        ShowStatus(1, "Deltager i Joker (J/N):", 0);
         char answer[3] = {};
         if (EditField(24, answer, 2) == 0) return;
         if (answer[0] == 'j' || answer[0] == 'J') {

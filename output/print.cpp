@@ -1,6 +1,5 @@
 #include "output/print.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -54,12 +53,8 @@ void ResultBlanks(int n) { ResultFile.append(static_cast<size_t>(n), ' '); }
 int16_t AskCouponNumber(const char* prompt, int16_t col) {
     const int16_t count = CouponCount();
     for (;;) {
-        con::GotoXY(1, 24);
-        con::ClearEol();
-        con::PutText(prompt);
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%d", count);
-        con::PutText(digits);
+        ShowStatus(1, prompt, 0);
+        PutNumber(count);
         con::PutText("):");
         char buf[8] = {};
         const int16_t value = ReadInteger(col, buf, 3);
@@ -116,7 +111,7 @@ int16_t CouponCount() { return static_cast<int16_t>((RowCount - 1) / ROWS_PER_CO
 
 void PrintSystem(int16_t cursorRow) {
     BlankLine22();
-    RecolourRun(1, 1, 80, 7);
+    DimMenuBar();
     EnterPlayerDetails();
     AskJoker();
     ShowStatus(1, "Utskrift på datakuponger eller på fil? (D/F):"_cp, 0);
@@ -126,7 +121,7 @@ void PrintSystem(int16_t cursorRow) {
         PrintCoupons();
     else
         WriteResult();
-    RecolourRun(1, 1, 80, 14);
+    RestoreMenuBar();
     ClearWorkArea();
     DrawRowsPage(cursorRow);
 }

@@ -1,31 +1,24 @@
 #include "rows/grid.h"
 
-#include <cstdio>
-
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "rows/rowtable.h"
 #include "shell/screen.h"
 
 namespace {
-void PutNumber(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    con::PutText(text);
-}
 constexpr const char* kSignLabels[3] = {"'1' = ", "'X' = ", "'2' = "};
 }  // namespace
 
 void DrawRowsPage(int16_t row) {
-    const int first = (row / 12) * 12;
-    const int end = first + 12 >= RowCount ? RowCount : first + 12;
+    const int first = (row / ROWS_PER_PAGE) * ROWS_PER_PAGE;
+    const int end = first + ROWS_PER_PAGE >= RowCount ? RowCount : first + ROWS_PER_PAGE;
     for (int i = first; i < end; ++i) {
         DrawRowFrame(FrameColumn(i), 15);
         DrawRow(static_cast<int16_t>(i));
     }
     con::SetForeground(7);
-    for (int j = 0; j <= 12; ++j) {
-        if (j < 12) {
+    for (int j = 0; j < MATCH_COUNT; ++j) {
+        if (j < ROWS_PER_PAGE) {
             con::GotoXY(j * 6 + 8, 3);
             PutNumber(j + 1);
         }
@@ -34,7 +27,7 @@ void DrawRowsPage(int16_t row) {
     }
     con::SetForeground(15);
     con::GotoXY(78, 3);
-    PutNumber(row / 12 + 1);
+    PutNumber(row / ROWS_PER_PAGE + 1);
     DrawPageHints();
 }
 
@@ -46,34 +39,16 @@ void DrawPageHints() {
 }
 
 void DrawRowFrame(int16_t x, uint8_t attr) {
-    DrawSingleBox(x, 4, static_cast<int16_t>(x + 5), 8, attr);
-    DrawSingleBox(x, 8, static_cast<int16_t>(x + 5), 12, attr);
-    DrawSingleBox(x, 12, static_cast<int16_t>(x + 5), 16, attr);
-    DrawSingleBox(x, 16, static_cast<int16_t>(x + 5), 21, attr);
+    DrawBox(x, 4, static_cast<int16_t>(x + 5), 8, attr, SINGLE_BOX);
+    DrawBox(x, 8, static_cast<int16_t>(x + 5), 12, attr, SINGLE_BOX);
+    DrawBox(x, 12, static_cast<int16_t>(x + 5), 16, attr, SINGLE_BOX);
+    DrawBox(x, 16, static_cast<int16_t>(x + 5), 21, attr, SINGLE_BOX);
     for (int16_t y : {8, 12, 16}) {
         con::GotoXY(x, y);
         RepeatChar(195, 1, attr);
         con::GotoXY(x + 5, y);
         RepeatChar(180, 1, attr);
     }
-}
-
-void DrawSingleBox(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t attr) {
-    const auto inner = static_cast<int16_t>(right - left - 1);
-    con::GotoXY(left, top);
-    RepeatChar(218, 1, attr);
-    if (inner > 0) RepeatChar(196, inner, attr);
-    RepeatChar(191, 1, attr);
-    for (int y = top + 1; y < bottom; ++y) {
-        con::GotoXY(left, y);
-        RepeatChar(179, 1, attr);
-        con::GotoXY(right, y);
-        RepeatChar(179, 1, attr);
-    }
-    con::GotoXY(left, bottom);
-    RepeatChar(192, 1, attr);
-    if (inner > 0) RepeatChar(196, inner, attr);
-    RepeatChar(217, 1, attr);
 }
 
 void DrawRow(int16_t row) {

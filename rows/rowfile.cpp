@@ -16,12 +16,6 @@ int16_t Get16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16
 
 bool InRange(int16_t v, int low, int high) { return v >= low && v <= high; }
 
-// Offsets of the settings block's fields (see PackSettingsBlock).
-constexpr size_t ODDS_AT = 2;
-constexpr size_t TARGETS_AT = 158;
-constexpr size_t TOLERANCES_AT = 164;
-constexpr size_t MASK_AT = 170;
-
 // True when the content holds a whole system whose every value the program
 // can work with: the row count fits the table, every cell is a sign or empty,
 // and the settings lie within what their entries allow. When it does not and
@@ -37,20 +31,20 @@ bool ContentUsable(const uint8_t* data, size_t size, std::string* problem = null
     };
     if (size < SETTINGS_BLOCK_SIZE)
         return fail("shorter than its settings block (%d of %d bytes)", static_cast<int>(size), SETTINGS_BLOCK_SIZE);
-    const int16_t rows = Get16(data);
+    const int16_t rows = Get16(data + SETTINGS_ROW_COUNT_AT);
     if (!InRange(rows, 2, MAX_ROWS)) return fail("row count %d is outside 2..%d", rows, MAX_ROWS);
     const size_t whole = SETTINGS_BLOCK_SIZE + static_cast<size_t>(rows) * ROW_FILE_ROW_SIZE;
     if (size < whole)
         return fail("ends in row %d of %d", static_cast<int>((size - SETTINGS_BLOCK_SIZE) / ROW_FILE_ROW_SIZE) + 1,
                     rows);
     for (size_t i = 0; i < MATCH_COUNT * 3; ++i)
-        if (!InRange(Get16(data + ODDS_AT + 2 * i), 0, 1000))
+        if (!InRange(Get16(data + SETTINGS_ODDS_AT + 2 * i), 0, 1000))
             return fail("the odds of match %d are outside 0..1000 per mille", static_cast<int>(i / 3) + 1);
     for (size_t k = 0; k < 3; ++k) {
-        if (!InRange(Get16(data + TARGETS_AT + 2 * k), 0, 26)) return fail("a sign count lies outside 0..13");
-        if (!InRange(Get16(data + TOLERANCES_AT + 2 * k), 0, 9)) return fail("a tolerance lies outside 0..9");
+        if (!InRange(Get16(data + SETTINGS_TARGETS_AT + 2 * k), 0, 26)) return fail("a sign count lies outside 0..13");
+        if (!InRange(Get16(data + SETTINGS_TOLERANCES_AT + 2 * k), 0, 9)) return fail("a tolerance lies outside 0..9");
     }
-    if ((static_cast<uint16_t>(Get16(data + MASK_AT)) & 0xE000u) != 0)
+    if ((static_cast<uint16_t>(Get16(data + SETTINGS_MASK_AT)) & 0xE000u) != 0)
         return fail("the hand-set odds mask names matches past 13");
     const uint8_t* cells = data + SETTINGS_BLOCK_SIZE;
     for (size_t i = 0; i < static_cast<size_t>(rows) * MATCH_COUNT; ++i)
@@ -133,8 +127,6 @@ void SaveRowFile() {
 
 void AskSaveOnExit() {
     if (DataChanged == 0) return;
-    con::GotoXY(1, 24);
-    con::ClearEol();
-    con::PutText("Skall data sparas (J/N)?");
+    ShowStatus(1, "Skall data sparas (J/N)?", 0);
     if (WaitForLetter('j', 'n') == 'j') SaveRowFile();
 }

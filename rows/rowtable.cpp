@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "output/player.h"
 #include "shell/system.h"
 
 Sign* RowTable = nullptr;
@@ -29,7 +28,6 @@ void InitRowsAndSettings() {
     SignTolerances[0] = SignTolerances[1] = SignTolerances[2] = 0;
     ClearManualOdds();
     RecomputeOdds();
-    ResetPlayerDetails();
 }
 
 void ClearAllRows() {
@@ -52,37 +50,35 @@ void ClearManualOdds() { ManualOddsMask = 0; }
 bool IsManualOdds(int16_t match) { return (ManualOddsMask & (1u << match)) != 0; }
 
 namespace {
-void Put16(uint8_t*& p, uint16_t v) {
-    *p++ = static_cast<uint8_t>(v & 0xFF);
-    *p++ = static_cast<uint8_t>(v >> 8);
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>(v >> 8);
 }
-uint16_t Get16(const uint8_t*& p) {
-    const auto v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    p += 2;
-    return v;
-}
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 }  // namespace
 
 void PackSettingsBlock(uint8_t out[SETTINGS_BLOCK_SIZE]) {
-    uint8_t* p = out;
-    Put16(p, static_cast<uint16_t>(RowCount));
-    for (auto& match : MatchOdds)
-        for (int16_t v : match) Put16(p, static_cast<uint16_t>(v));
-    std::memcpy(p, SettingsReserved, RESERVED_SIZE);
-    p += RESERVED_SIZE;
-    for (int16_t v : SignTargets) Put16(p, static_cast<uint16_t>(v));
-    for (int16_t v : SignTolerances) Put16(p, static_cast<uint16_t>(v));
-    Put16(p, ManualOddsMask);
+    Put16(out + SETTINGS_ROW_COUNT_AT, static_cast<uint16_t>(RowCount));
+    for (int m = 0; m < MATCH_COUNT; ++m)
+        for (int k = 0; k < 3; ++k)
+            Put16(out + SETTINGS_ODDS_AT + 2 * (3 * m + k), static_cast<uint16_t>(MatchOdds[m][k]));
+    std::memcpy(out + SETTINGS_RESERVED_AT, SettingsReserved, RESERVED_SIZE);
+    for (int k = 0; k < 3; ++k) {
+        Put16(out + SETTINGS_TARGETS_AT + 2 * k, static_cast<uint16_t>(SignTargets[k]));
+        Put16(out + SETTINGS_TOLERANCES_AT + 2 * k, static_cast<uint16_t>(SignTolerances[k]));
+    }
+    Put16(out + SETTINGS_MASK_AT, ManualOddsMask);
 }
 
 void UnpackSettingsBlock(const uint8_t in[SETTINGS_BLOCK_SIZE]) {
-    const uint8_t* p = in;
-    RowCount = static_cast<int16_t>(Get16(p));
-    for (auto& match : MatchOdds)
-        for (int16_t& v : match) v = static_cast<int16_t>(Get16(p));
-    std::memcpy(SettingsReserved, p, RESERVED_SIZE);
-    p += RESERVED_SIZE;
-    for (int16_t& v : SignTargets) v = static_cast<int16_t>(Get16(p));
-    for (int16_t& v : SignTolerances) v = static_cast<int16_t>(Get16(p));
-    ManualOddsMask = Get16(p);
+    RowCount = static_cast<int16_t>(Get16(in + SETTINGS_ROW_COUNT_AT));
+    for (int m = 0; m < MATCH_COUNT; ++m)
+        for (int k = 0; k < 3; ++k)
+            MatchOdds[m][k] = static_cast<int16_t>(Get16(in + SETTINGS_ODDS_AT + 2 * (3 * m + k)));
+    std::memcpy(SettingsReserved, in + SETTINGS_RESERVED_AT, RESERVED_SIZE);
+    for (int k = 0; k < 3; ++k) {
+        SignTargets[k] = static_cast<int16_t>(Get16(in + SETTINGS_TARGETS_AT + 2 * k));
+        SignTolerances[k] = static_cast<int16_t>(Get16(in + SETTINGS_TOLERANCES_AT + 2 * k));
+    }
+    ManualOddsMask = Get16(in + SETTINGS_MASK_AT);
 }

@@ -29,8 +29,6 @@ void DrawMenuBar() {
     con::SetAttr(0x0F);
 }
 
-int16_t CursorColumn(int16_t row) { return static_cast<int16_t>(6 + 6 * (row % 12)); }
-
 void CommandLoop() {
     int16_t cursorRow = 0;
     int16_t cursorMatch = 0;
@@ -41,7 +39,7 @@ void CommandLoop() {
     ShowSignTargets();
     ShowMatchOdds(0);
     while (QuitRequested == 0) {
-        con::GotoXY(CursorColumn(cursorRow), MatchLine(cursorMatch));
+        con::GotoXY(FrameColumn(cursorRow), MatchLine(cursorMatch));
         // Waiting here instead of spinning on GetKey: the same keys in the
         // same order, without a busy processor.
         const int k = WaitForKey();
@@ -55,7 +53,7 @@ void CommandLoop() {
             case KEY_F3:
                 // A new row count shows page 1 of the new, empty system: the
                 // cursor keeps its place on the page but moves to that page.
-                if (SpecialMenu(cursorRow, cursorMatch)) cursorRow = static_cast<int16_t>(cursorRow % 12);
+                if (SpecialMenu(cursorRow, cursorMatch)) cursorRow = static_cast<int16_t>(cursorRow % ROWS_PER_PAGE);
                 if (cursorRow > RowCount - 1) cursorRow = static_cast<int16_t>(RowCount - 1);
                 break;
             case KEY_F4:
@@ -65,12 +63,12 @@ void CommandLoop() {
                 if (cursorMatch > 0) ShowMatchOdds(--cursorMatch);
                 break;
             case KEY_DOWN:
-                if (cursorMatch < 12) ShowMatchOdds(++cursorMatch);
+                if (cursorMatch < MATCH_COUNT - 1) ShowMatchOdds(++cursorMatch);
                 break;
             case KEY_LEFT:
                 if (cursorRow > 0) {
                     --cursorRow;
-                    if (cursorRow % 12 == 11) {
+                    if (cursorRow % ROWS_PER_PAGE == ROWS_PER_PAGE - 1) {
                         ClearWorkArea();
                         DrawRowsPage(cursorRow);
                     }
@@ -79,22 +77,22 @@ void CommandLoop() {
             case KEY_RIGHT:
                 if (cursorRow < RowCount - 1) {
                     ++cursorRow;
-                    if (cursorRow % 12 == 0) {
+                    if (cursorRow % ROWS_PER_PAGE == 0) {
                         ClearWorkArea();
                         DrawRowsPage(cursorRow);
                     }
                 }
                 break;
             case KEY_PGUP:
-                if (cursorRow - 12 >= 0) {
-                    cursorRow = static_cast<int16_t>(cursorRow - 12);
+                if (cursorRow - ROWS_PER_PAGE >= 0) {
+                    cursorRow = static_cast<int16_t>(cursorRow - ROWS_PER_PAGE);
                     ClearWorkArea();
                     DrawRowsPage(cursorRow);
                 }
                 break;
             case KEY_PGDN:
-                if (cursorRow + 12 <= RowCount - 1) {
-                    cursorRow = static_cast<int16_t>(cursorRow + 12);
+                if (cursorRow + ROWS_PER_PAGE <= RowCount - 1) {
+                    cursorRow = static_cast<int16_t>(cursorRow + ROWS_PER_PAGE);
                     ClearWorkArea();
                     DrawRowsPage(cursorRow);
                 }

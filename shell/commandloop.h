@@ -6,5 +6,3 @@
 
 void DrawMenuBar();
 void CommandLoop();
-// Screen position of the grid cursor for (row, match).
-int16_t CursorColumn(int16_t row);

@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "shell/cli.h"
+#include "shell/startup.h"
 #include "shell/system.h"
 
 int main(int argc, char** argv) {

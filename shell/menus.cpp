@@ -41,7 +41,7 @@ void OpenMenu(int key, int16_t n) {
     const int m = key - KEY_F1;
     const auto x = static_cast<int16_t>(MenuLeft(key));
     SetCursorShape(CURSOR_HIDDEN);
-    RecolourRun(1, 1, 80, 7);
+    DimMenuBar();
     con::SaveRect(x, 2, x + 19, n + 4, MenuSaveArea);
     FillArea(x, 2, static_cast<int16_t>(x + 19), static_cast<int16_t>(n + 4), 15, 0);
     DrawBox(x, 2, static_cast<int16_t>(x + 19), static_cast<int16_t>(n + 4), 0x0B);
@@ -65,7 +65,7 @@ int WaitMenuKey(int16_t n) {
 void CloseMenu(int key, int16_t n) {
     const int x = MenuLeft(key);
     con::RestoreRect(x, 2, x + 19, n + 4, MenuSaveArea);
-    RecolourRun(1, 1, 80, 14);
+    RestoreMenuBar();
     SetCursorShape(CURSOR_PREVIOUS);
 }
 

@@ -1,5 +1,7 @@
 #include "shell/screen.h"
 
+#include <charconv>
+
 #include "platform/console.h"
 
 void RepeatChar(uint8_t ch, int16_t n, uint8_t attr) {
@@ -8,22 +10,22 @@ void RepeatChar(uint8_t ch, int16_t n, uint8_t attr) {
     con::GotoXY(con::WhereX() + n, con::WhereY());
 }
 
-void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t attr) {
+void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t attr, const BoxGlyphs& glyphs) {
     const auto inner = static_cast<int16_t>(x2 - x1 - 1);
     con::GotoXY(x1, y1);
-    RepeatChar(0xD5, 1, attr);
-    if (inner > 0) RepeatChar(0xCD, inner, attr);
-    RepeatChar(0xB8, 1, attr);
+    RepeatChar(glyphs.topLeft, 1, attr);
+    if (inner > 0) RepeatChar(glyphs.top, inner, attr);
+    RepeatChar(glyphs.topRight, 1, attr);
     for (int16_t y = static_cast<int16_t>(y1 + 1); y < y2; ++y) {
         con::GotoXY(x1, y);
-        RepeatChar(0xB3, 1, attr);
+        RepeatChar(glyphs.side, 1, attr);
         con::GotoXY(x2, y);
-        RepeatChar(0xB3, 1, attr);
+        RepeatChar(glyphs.side, 1, attr);
     }
     con::GotoXY(x1, y2);
-    RepeatChar(0xC0, 1, attr);
-    if (inner > 0) RepeatChar(0xC4, inner, attr);
-    RepeatChar(0xD9, 1, attr);
+    RepeatChar(glyphs.bottomLeft, 1, attr);
+    if (inner > 0) RepeatChar(glyphs.bottom, inner, attr);
+    RepeatChar(glyphs.bottomRight, 1, attr);
 }
 
 void FillArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t fg, int16_t bg) {
@@ -47,3 +49,13 @@ void RecolourRun(int16_t x, int16_t y, int16_t n, int16_t colour) {
 void ReadCharAttr(uint8_t& ch, uint8_t& attr) { con::ReadCharAttr(ch, attr); }
 
 void ClearWorkArea() { FillArea(2, 3, 79, 22, 7, 0); }
+
+void PutNumber(int value) {
+    char text[12];  // "-2147483648"
+    const auto result = std::to_chars(text, text + sizeof text - 1, value);
+    *result.ptr = '\0';
+    con::PutText(text);
+}
+
+void DimMenuBar() { RecolourRun(1, 1, 80, 7); }
+void RestoreMenuBar() { RecolourRun(1, 1, 80, 14); }

@@ -1,5 +1,5 @@
-// Start-up and shut-down, the system-error box, the cursor shape and the flags
-// the whole program shares.
+// The services the whole program shares: the flags, the program's directory,
+// the cursor shape, the critical-error handler and the system-error box.
 #pragma once
 
 #include <cstdint>
@@ -18,22 +18,14 @@ enum CursorMode : int16_t {
     CURSOR_PREVIOUS = 4,
 };
 
-void CheckVideoMode();
 void SetCursorShape(int16_t mode);
 // path: the running program's own path; ProgramDir becomes its directory with
-// a trailing '/', or empty when the path has no directory part.
+// a trailing '/', or empty when the path has no directory part. The start-up
+// sets the rows and settings up right after it (InitRowsAndSettings).
 void SetProgramDir(const char* path);
 void InstallCriticalErrorHandler();
 void RemoveCriticalErrorHandler();
 // A device operation of ours failed: the program goes on, the flag tells.
 void CriticalErrorHandler();
-void DrawMainFrame();
 [[noreturn]] void SystemError(int16_t number);
-void ShowSignOff(int16_t changed);
-void RestoreScreen();
 
-// The whole run: start-up, the command loop and the shut-down. selfPath is the
-// program's own path (the running executable).
-void RunProgram(const char* selfPath);
-// Puts every value that lives for a run back to its state before start-up.
-void ResetRunState();

@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "shell/keyboard.h"
+#include "shell/startup.h"
 #include "shell/system.h"
 
 class ProgramTest : public ::testing::Test {
