@@ -1,7 +1,5 @@
 #include "generate/entries.h"
 
-#include <cstdio>
-
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "rows/grid.h"
@@ -10,16 +8,25 @@
 #include "shell/screen.h"
 
 namespace {
-void Prompt(const char* text) {
-    con::GotoXY(1, 24);
-    con::ClearEol();
-    con::PutText(text);
+// The prompt on the status line: head, then the bound the user may type up to
+// (or from) and tail, when the prompt has one.
+struct Prompt {
+    const char* head;
+    int bound = -1;
+    const char* tail = "";
+};
+
+void ShowPrompt(const Prompt& prompt) {
+    ShowStatus(1, prompt.head, 0);
+    if (prompt.bound < 0) return;
+    PutNumber(prompt.bound);
+    con::PutText(prompt.tail);
 }
 
 // Asks until the whole number lies within lo .. hi.
-int16_t AskInteger(const char* prompt, int16_t col, int16_t maxlen, int lo, int hi) {
+int16_t AskInteger(const Prompt& prompt, int16_t col, int16_t maxlen, int lo, int hi) {
     for (;;) {
-        Prompt(prompt);
+        ShowPrompt(prompt);
         char buf[8] = {};
         const int16_t v = ReadInteger(col, buf, maxlen);
         if (v >= lo && v <= hi) return v;
@@ -33,7 +40,7 @@ void EnterSignTargets() {
     static constexpr int16_t kColumns[3] = {26, 24, 26};
     for (int k = 0; k < 3; ++k) {
         for (;;) {
-            Prompt(kPrompts[k]);
+            ShowStatus(1, kPrompts[k], 0);
             char buf[8] = {};
             const double halves = ReadDecimal(kColumns[k], buf, 4) * 2;
             // Four characters can still say 1e99: test the range before the
@@ -50,10 +57,8 @@ void EnterSignTargets() {
 }
 
 void EnterMatchOdds(int16_t match) {
-    const int16_t p1 = AskInteger("Ange sannolikhet för '1:a' (0-100):"_cp, 35, 3, 0, 100);
-    char prompt[64];
-    std::snprintf(prompt, sizeof prompt, "%s%d):", "Ange sannolikhet för 'X' (0-"_cp, 100 - p1);
-    const int16_t pX = AskInteger(prompt, 34, 3, 0, 100 - p1);
+    const int16_t p1 = AskInteger({"Ange sannolikhet för '1:a' (0-100):"_cp}, 35, 3, 0, 100);
+    const int16_t pX = AskInteger({"Ange sannolikhet för 'X' (0-"_cp, 100 - p1, "):"}, 34, 3, 0, 100 - p1);
     ClearStatusLine();
     const int p2 = 100 - p1 - pX;
     MatchOdds[match][SIGN_1] = static_cast<int16_t>(p1 * 10);
@@ -68,15 +73,13 @@ void EnterTolerances() {
     for (int k = 0; k < 3; ++k) {
         // 1 for a target with a half, also for a negative one loaded from a file.
         const int lower = SignTargets[k] % 2 != 0 ? 1 : 0;
-        char prompt[64];
-        std::snprintf(prompt, sizeof prompt, "%s%d-9):", kPrompts[k], lower);
-        SignTolerances[k] = AskInteger(prompt, 34, 2, lower, 9);
+        SignTolerances[k] = AskInteger({kPrompts[k], lower, "-9):"}, 34, 2, lower, 9);
     }
     ClearStatusLine();
 }
 
 void EnterRowCount() {
-    RowCount = AskInteger("Ange antal rader (2-1008):"_cp, 27, 4, 2, MAX_ROWS);
+    RowCount = AskInteger({"Ange antal rader (2-1008):"_cp}, 27, 4, 2, MAX_ROWS);
     ClearStatusLine();
     ClearWorkArea();
     ClearAllRows();
@@ -84,6 +87,6 @@ void EnterRowCount() {
 }
 
 void EnterTryCount() {
-    TryCount = AskInteger("Ange antal försök (100-25000):"_cp, 31, 5, 100, 25000);
+    TryCount = AskInteger({"Ange antal försök (100-25000):"_cp}, 31, 5, 100, 25000);
     ClearStatusLine();
 }

@@ -1,7 +1,5 @@
 #include "generate/gencommon.h"
 
-#include <cstdio>
-
 #include "platform/console.h"
 #include "rows/grid.h"
 #include "shell/screen.h"
@@ -12,7 +10,6 @@ void ShowAcceptedRow(const GeneratorRun& run, int16_t row, int32_t draws) {
     con::GotoXY(55, 22);
     RepeatChar(' ', 24, 0x0F);
     con::GotoXY(55, 22);
-    char text[32];
-    std::snprintf(text, sizeof text, "Dragningar = %ld", static_cast<long>(draws));
-    con::PutText(text);
+    con::PutText("Dragningar = ");
+    PutNumber(draws);
 }

@@ -72,8 +72,9 @@ namespace {
 void GenerateRowsWith(void (*runner)(GeneratorRun&), int16_t mode, int16_t cursorRow) {
     GeneratorRun run;
     run.mode = mode;
-    run.firstShown = static_cast<int16_t>((cursorRow / 12) * 12);
-    run.lastShown = static_cast<int16_t>(run.firstShown + 11 >= RowCount ? RowCount : run.firstShown + 11);
+    run.firstShown = static_cast<int16_t>((cursorRow / ROWS_PER_PAGE) * ROWS_PER_PAGE);
+    const int lastOnPage = run.firstShown + ROWS_PER_PAGE - 1;
+    run.lastShown = static_cast<int16_t>(lastOnPage >= RowCount ? RowCount : lastOnPage);
     run.screen = true;
     run.keyboard = true;
     ShowBusy();
