@@ -17,6 +17,7 @@ uint8_t g_startAttr = 0x07;
 uint8_t g_shapeStart = 6;
 uint8_t g_shapeEnd = 7;
 Backend* g_backend = nullptr;
+void (*g_deviceErrorHook)() = nullptr;
 // Keys taken from the backend but not yet read by the program, oldest first.
 std::deque<int> g_waiting;
 // At most this many are taken ahead of the program, as a keyboard buffer holds.
@@ -197,6 +198,12 @@ bool TakeWaitingKey(int key) {
 }
 
 int WaitKey() { return ReadKey(); }
+
+void SetDeviceErrorHook(void (*hook)()) { g_deviceErrorHook = hook; }
+
+void ReportDeviceError() {
+    if (g_deviceErrorHook != nullptr) g_deviceErrorHook();
+}
 
 int64_t Seconds() { return g_backend != nullptr ? g_backend->Seconds() : 0; }
 

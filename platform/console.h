@@ -67,6 +67,13 @@ int64_t Seconds();  // calendar time in whole seconds
 // Leave the program with the given status; the screen stays as it is.
 [[noreturn]] void ExitProgram(int status);
 
+// ---- device errors ----
+// A device operation (the printer) failed. The program's handler, when one is
+// set, is told; the operation itself counts as done either way. A null hook
+// takes the handler away.
+void SetDeviceErrorHook(void (*hook)());
+void ReportDeviceError();
+
 // Make what is on the screen visible now (also done whenever a key is waited
 // for, and at a bounded rate while the program works).
 void Flush();

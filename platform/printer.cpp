@@ -15,7 +15,6 @@
 #include <ctime>
 
 #include "platform/console.h"
-#include "shell/system.h"
 
 extern char** environ;
 
@@ -55,7 +54,7 @@ int SliceUntil(int64_t deadline) {
 }
 
 void DeviceError(PrinterTarget* target) {
-    if (!target->failed) CriticalErrorHandler();
+    if (!target->failed) ReportDeviceError();
     target->failed = true;
 }
 
