@@ -43,7 +43,6 @@ void UseBackend(Backend* backend) {
     g_backend = backend;
     g_waiting.clear();
 }
-Backend* CurrentBackend() { return g_backend; }
 
 void ResetScreen(uint8_t attr) {
     for (auto& line : g_screen.cells)

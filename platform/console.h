@@ -6,16 +6,19 @@
 
 #include <cstdint>
 
+#include "platform/screenstate.h"
+
 namespace con {
 
-constexpr int kColumns = 80;
-constexpr int kLines = 25;
+class Backend;
 
-struct Cell {
-    uint8_t ch;
-    uint8_t attr;
-    bool operator==(const Cell&) const = default;
-};
+// ---- the backend ----
+// The backend in use (not owned); null: none, the screen is only kept.
+void UseBackend(Backend* backend);
+// Reset the screen model to a fresh console: all cells blank in attr, cursor
+// at 1,1 with shape (6,7).
+void ResetScreen(uint8_t attr);
+const ScreenState& Screen();
 
 // ---- text-mode console layer (1-based column x, line y) ----
 void GotoXY(int x, int y);  // outside the screen: ignored

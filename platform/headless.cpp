@@ -1,5 +1,6 @@
 #include "platform/headless.h"
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 
 namespace con {

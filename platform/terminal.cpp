@@ -21,6 +21,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
 #include "platform/signals.h"
