@@ -5,7 +5,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <ctime>
 
 #include "platform/console.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -141,21 +141,6 @@ void PutByte(PrinterTarget* target, char ch) {
     target->buffer[target->used++] = ch;
 }
 
-// A file or a device. A regular file (or a new one) is appended to, so that
-// a whole run lands in it coupon after coupon; a device is opened as it is.
-// Opening does not wait for a reader of a named pipe: none there is off-line.
-// The descriptor stays non-blocking: writes are bounded by FlushBuffer.
-int OpenPath(const char* path) {
-    struct stat info {};
-    const bool device = stat(path, &info) == 0 && !S_ISREG(info.st_mode);
-    const int flags = device ? O_WRONLY | O_NOCTTY : O_WRONLY | O_APPEND | O_CREAT;
-    int fd = -1;
-    do {
-        fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 // Starts a command with a pipe on its standard input, in a process group of
 // its own so that it can be ended with all it starts. Its output goes to
 // /dev/null: the screen is ours. On failure nothing is left open or running.
@@ -204,8 +189,11 @@ PrinterTarget* OpenPrinterTarget() {
         char* argv[] = {sh, dashC, const_cast<char*>(name + 1), nullptr};
         opened = SpawnCommand(target, "/bin/sh", argv, false);
     } else if (name != nullptr && name[0] != '\0') {
-        target->fd = OpenPath(name);
-        opened = target->fd >= 0;
+        // A regular file is appended to, so that a whole run lands in it
+        // coupon after coupon; a device is opened as it is. None of it waits
+        // for a reader of a named pipe (none there is off-line), and the
+        // descriptor stays non-blocking: writes are bounded by FlushBuffer.
+        opened = files::OpenAppend(name, target->fd) == files::DONE;
     } else {
         // The spooler's default printer (or $PRINTER), the bytes as they are.
         char lp[] = "lp";
