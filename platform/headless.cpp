@@ -12,7 +12,6 @@ void HeadlessBackend::PushText(const std::string& cp437) {
 }
 
 bool HeadlessBackend::PollKey(int& key) {
-    ++polls_;
     if (keys_.empty() || keys_.front().afterPolls == kAtWait) return false;
     if (keys_.front().afterPolls > 0) {
         --keys_.front().afterPolls;

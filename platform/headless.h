@@ -33,7 +33,6 @@ public:
     size_t KeysLeft() const { return keys_.size(); }
     void SetSeconds(int64_t s) { seconds_ = s; }
     void SetVideoMode(int mode) { mode_ = mode; }
-    uint64_t Polls() const { return polls_; }
     // Called each time the program waits for a key, before the key is taken:
     // lets a test look at the screen at every step of a script.
     std::function<void()> onWait;
@@ -53,7 +52,6 @@ private:
     std::deque<Scripted> keys_;
     int64_t seconds_ = 0;
     int mode_ = 3;
-    uint64_t polls_ = 0;
 };
 
 // Text of screen line y (1-based), 80 characters, code page 437 bytes.
