@@ -58,6 +58,42 @@ void DeviceError(PrinterTarget* target) {
     target->failed = true;
 }
 
+// Takes away a SIGPIPE that is pending (it is blocked), never waiting.
+void TakePendingPipeSignal(const sigset_t& pipeSet) {
+#ifdef __linux__
+    const timespec zero{};
+    while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+#else
+    // Without sigtimedwait: sigwait returns at once for a signal that is
+    // pending, and is only called when one is.
+    sigset_t pending;
+    int sig = 0;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) sigwait(&pipeSet, &sig);
+#endif
+}
+
+// Both ends of a new pipe, close-on-exec from the start where the system can.
+bool OpenPipe(int fds[2]) {
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || \
+    defined(__DragonFly__)
+    return pipe2(fds, O_CLOEXEC) == 0;
+#else
+    // Without pipe2 there is a moment when a command started by another
+    // thread could inherit them; this program starts commands from one thread.
+    if (pipe(fds) != 0) return false;
+    for (int i = 0; i < 2; ++i) {
+        const int flags = fcntl(fds[i], F_GETFD);
+        if (flags < 0 || fcntl(fds[i], F_SETFD, flags | FD_CLOEXEC) < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return false;
+        }
+    }
+    return true;
+#endif
+}
+
 // write() on a pipe whose reader has gone raises SIGPIPE, which would end the
 // program. It is held back for the call and a pending one taken away, so the
 // failure arrives as EPIPE only; the signal's disposition is not changed, and
@@ -73,11 +109,7 @@ ssize_t WriteNoSignal(int fd, const char* data, size_t n) {
     const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
     const ssize_t written = write(fd, data, n);
     const int savedErrno = errno;
-    if (written < 0 && savedErrno == EPIPE && !alreadyPending) {
-        const timespec zero{};
-        while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
-        }
-    }
+    if (written < 0 && savedErrno == EPIPE && !alreadyPending) TakePendingPipeSignal(pipeSet);
     pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
     errno = savedErrno;
     return written;
@@ -146,7 +178,7 @@ void PutByte(PrinterTarget* target, char ch) {
 // /dev/null: the screen is ours. On failure nothing is left open or running.
 bool SpawnCommand(PrinterTarget* target, const char* file, char* const argv[], bool searchPath) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) < 0) return false;
+    if (!OpenPipe(fds)) return false;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
