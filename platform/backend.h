@@ -1,6 +1,7 @@
 // What a console backend supplies: the keys, a way to show the screen, the
 // clock, the video mode and the end of the process. The screen model itself
-// lives in console.cpp and is the same for every backend.
+// lives in console.cpp and is the same for every backend. Uses only the
+// screen's shared types (platform/screenstate.h).
 #pragma once
 
 #include <cstdint>

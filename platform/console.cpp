@@ -1,4 +1,5 @@
-// The in-memory screen and the keyboard queue shared by every backend.
+// The in-memory screen and the keyboard queue shared by every backend, and the
+// device-error hook. Uses the backend interface only, never a backend itself.
 #include "platform/console.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // (code page 437 character, attribute) cells, a text cursor with a shape, the
 // keyboard, the clock and the way out of the process. Everything here works on
 // the in-memory screen; a backend (terminal or headless) shows it and feeds keys.
+// Uses the screen's shared types; a Backend is only named here.
 #pragma once
 
 #include <cstdint>

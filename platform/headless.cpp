@@ -1,3 +1,5 @@
+// The headless backend and the screen-reading helpers of the tests. Uses the
+// console and code page 437.
 #include "platform/headless.h"
 
 #include "platform/console.h"

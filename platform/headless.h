@@ -1,6 +1,7 @@
 // A console backend with no terminal: keys come from a script, the clock is
 // set by the caller, and the end of the program is an exception the caller
-// catches. Used by the tests to drive the whole program.
+// catches. Used by the tests (and the fuzz targets) to drive the whole
+// program. Uses the backend interface, the console and code page 437.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The printer target: a file, a device, a command or the spooler, written
+// without ever holding the program. Uses the operating system, the file
+// module, and the console for ESC and for reporting device errors.
 #include "platform/printer.h"
 
 #include <fcntl.h>

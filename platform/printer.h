@@ -15,6 +15,8 @@
 // when ESC is typed meanwhile. A command that has failed is ended (SIGTERM,
 // then SIGKILL after a short grace, to its whole process group) and reaped. A
 // target that is slow but keeps taking bytes is never cut off.
+//
+// Uses the operating system, the file module and the console (ESC, device errors).
 #pragma once
 
 #include <cstddef>
