@@ -7,7 +7,7 @@
 #include "correct/correct.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/readfile.h"
+#include "platform/files.h"
 #include "rows/grid.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -98,14 +98,16 @@ bool IsRowComplete(const Sign row[MATCH_COUNT]) {
 void LoadReducedTable(Sign* table, int16_t rows, int16_t r) {
     const std::string path = ProgramDir + "rtable." + std::to_string(r);
     const size_t size = static_cast<size_t>(rows) * static_cast<size_t>(r) * sizeof(Sign);
-    switch (con::ReadFileBlock(path.c_str(), table, size)) {
-        case con::READ_OK:
+    switch (files::ReadBlock(path.c_str(), table, size)) {
+        case files::DONE:
             break;
-        case con::READ_CANNOT_OPEN:
+        case files::MISSING:
+        case files::CANNOT_OPEN:
             SystemError(30);
-        case con::READ_SHORT:
+        case files::READ_FAILED:
+        case files::SHORT:
             SystemError(31);
-        case con::READ_CLOSE_FAILED:
+        default:
             SystemError(32);
     }
     // The file holds little-endian values; take them as such on any machine.

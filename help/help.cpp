@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/readfile.h"
+#include "platform/files.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "shell/system.h"
@@ -58,22 +58,21 @@ bool ReadLine(char* buf, int32_t& bytes) {
 }  // namespace
 
 int16_t OpenHelpFile() {
-    if (HelpFile != nullptr) std::fclose(HelpFile);  // left open by an interrupted viewer
-    HelpFile = con::OpenRegularFile(kHelpName);
-    if (HelpFile != nullptr) return 1;
+    if (HelpFile != nullptr) files::CloseStream(HelpFile);  // left open by an interrupted viewer
+    HelpFile = nullptr;
+    if (files::OpenStream(kHelpName, HelpFile) == files::DONE) return 1;
     if (ProgramDir.empty()) return 0;
     const std::string path = ProgramDir + kHelpName;
-    HelpFile = con::OpenRegularFile(path.c_str());
-    if (HelpFile != nullptr) return 1;
+    if (files::OpenStream(path.c_str(), HelpFile) == files::DONE) return 1;
     ShowStatus(1, "Kan inte hitta hjälpfilen, tryck på en tangent.."_cp, 1);
     return 0;
 }
 
 void CloseHelpFile() {
     if (HelpFile == nullptr) return;
-    const int result = std::fclose(HelpFile);
+    const files::Result result = files::CloseStream(HelpFile);
     HelpFile = nullptr;
-    if (result != 0) SystemError(304);
+    if (result != files::DONE) SystemError(304);
 }
 
 int32_t HelpPageSize() { return g_pageBytes; }

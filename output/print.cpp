@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/printer.h"
-#include "platform/resultfile.h"
+#include "platform/files.h"
 #include "rows/grid.h"
 #include "rows/rowtable.h"
 #include "shell/keyboard.h"
@@ -89,18 +89,17 @@ void WriteResult() {
     ResultFile.clear();
     const int16_t count = CouponCount();
     for (int16_t i = 0; i < count; ++i) WriteCouponText(i);
-    const con::ResultFileStatus status =
-        con::WriteResultFile("radlot.res", ResultFile.data(), ResultFile.size());
+    const files::Result result = files::WriteInPlace("radlot.res", ResultFile.data(), ResultFile.size());
     ResultFile.clear();
     ResultFile.shrink_to_fit();
-    switch (status) {
-        case con::RESULT_OK:
+    switch (result) {
+        case files::DONE:
             break;
-        case con::RESULT_OPEN_FAILED:
+        case files::CREATE_FAILED:
             SystemError(50);
-        case con::RESULT_WRITE_FAILED:
+        case files::WRITE_FAILED:
             SystemError(51);
-        case con::RESULT_CLOSE_FAILED:
+        default:
             SystemError(52);
     }
 }

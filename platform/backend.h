@@ -1,11 +1,12 @@
 // What a console backend supplies: the keys, a way to show the screen, the
 // clock, the video mode and the end of the process. The screen model itself
-// lives in console.cpp and is the same for every backend.
+// lives in console.cpp and is the same for every backend. Uses only the
+// screen's shared types (platform/screenstate.h).
 #pragma once
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/screenstate.h"
 
 namespace con {
 
@@ -18,13 +19,6 @@ enum Scan : int {
     SCAN_INS = 82, SCAN_DEL = 83,
 };
 constexpr int Extended(int scan) { return 256 + scan; }
-
-struct ScreenState {
-    Cell cells[kLines][kColumns];
-    int cursorX;  // 1-based
-    int cursorY;
-    bool cursorVisible;
-};
 
 class Backend {
 public:
@@ -43,13 +37,5 @@ public:
     virtual void Touched(const ScreenState&) {}
     [[noreturn]] virtual void Exit(int status, const ScreenState& screen) = 0;
 };
-
-// The backend in use. Not owned.
-void UseBackend(Backend* backend);
-Backend* CurrentBackend();
-// Reset the screen model to a fresh console: all cells blank in attr, cursor
-// at 1,1 with shape (6,7).
-void ResetScreen(uint8_t attr);
-const ScreenState& Screen();
 
 }  // namespace con

@@ -1,4 +1,5 @@
-// The in-memory screen and the keyboard queue shared by every backend.
+// The in-memory screen and the keyboard queue shared by every backend, and the
+// device-error hook. Uses the backend interface only, never a backend itself.
 #include "platform/console.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ uint8_t g_startAttr = 0x07;
 uint8_t g_shapeStart = 6;
 uint8_t g_shapeEnd = 7;
 Backend* g_backend = nullptr;
+void (*g_deviceErrorHook)() = nullptr;
 // Keys taken from the backend but not yet read by the program, oldest first.
 std::deque<int> g_waiting;
 // At most this many are taken ahead of the program, as a keyboard buffer holds.
@@ -42,7 +44,6 @@ void UseBackend(Backend* backend) {
     g_backend = backend;
     g_waiting.clear();
 }
-Backend* CurrentBackend() { return g_backend; }
 
 void ResetScreen(uint8_t attr) {
     for (auto& line : g_screen.cells)
@@ -197,6 +198,12 @@ bool TakeWaitingKey(int key) {
 }
 
 int WaitKey() { return ReadKey(); }
+
+void SetDeviceErrorHook(void (*hook)()) { g_deviceErrorHook = hook; }
+
+void ReportDeviceError() {
+    if (g_deviceErrorHook != nullptr) g_deviceErrorHook();
+}
 
 int64_t Seconds() { return g_backend != nullptr ? g_backend->Seconds() : 0; }
 

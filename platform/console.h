@@ -2,20 +2,24 @@
 // (code page 437 character, attribute) cells, a text cursor with a shape, the
 // keyboard, the clock and the way out of the process. Everything here works on
 // the in-memory screen; a backend (terminal or headless) shows it and feeds keys.
+// Uses the screen's shared types; a Backend is only named here.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/screenstate.h"
+
 namespace con {
 
-constexpr int kColumns = 80;
-constexpr int kLines = 25;
+class Backend;
 
-struct Cell {
-    uint8_t ch;
-    uint8_t attr;
-    bool operator==(const Cell&) const = default;
-};
+// ---- the backend ----
+// The backend in use (not owned); null: none, the screen is only kept.
+void UseBackend(Backend* backend);
+// Reset the screen model to a fresh console: all cells blank in attr, cursor
+// at 1,1 with shape (6,7).
+void ResetScreen(uint8_t attr);
+const ScreenState& Screen();
 
 // ---- text-mode console layer (1-based column x, line y) ----
 void GotoXY(int x, int y);  // outside the screen: ignored
@@ -66,6 +70,13 @@ int WaitKey();
 int64_t Seconds();  // calendar time in whole seconds
 // Leave the program with the given status; the screen stays as it is.
 [[noreturn]] void ExitProgram(int status);
+
+// ---- device errors ----
+// A device operation (the printer) failed. The program's handler, when one is
+// set, is told; the operation itself counts as done either way. A null hook
+// takes the handler away.
+void SetDeviceErrorHook(void (*hook)());
+void ReportDeviceError();
 
 // Make what is on the screen visible now (also done whenever a key is waited
 // for, and at a bounded rate while the program works).

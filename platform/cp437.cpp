@@ -1,3 +1,4 @@
+// The code page 437 table and its conversions. Uses nothing of the program.
 #include "platform/cp437.h"
 
 namespace con {

@@ -1,6 +1,7 @@
 // Code page 437, the character set of the screen, the keyboard codes and the
 // files: conversion to and from Unicode, and a literal suffix that turns the
-// UTF-8 texts of the source into code page 437 bytes at compile time.
+// UTF-8 texts of the source into code page 437 bytes at compile time. Uses
+// nothing of the program.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The file module: every open, read and write of a file the program makes.
+// Uses the operating system only (POSIX calls); nothing of the program.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -9,15 +11,15 @@
 #include <cstdlib>
 #include <string>
 
-namespace con {
+namespace files {
 namespace {
 
-FileFault g_fault = FAULT_NONE;
+Fault g_fault = FAULT_NONE;
 size_t g_afterBytes = 0;
 
 // How many bytes the next read or write may move, after the injected faults:
 // 0 means the step fails here.
-size_t Allowed(FileFault fault, size_t done, size_t want) {
+size_t Allowed(Fault fault, size_t done, size_t want) {
     if (g_fault != fault) return want;
     if (done >= g_afterBytes) return 0;
     return want < g_afterBytes - done ? want : g_afterBytes - done;
@@ -26,6 +28,78 @@ size_t Allowed(FileFault fault, size_t done, size_t want) {
 bool CloseFd(int fd) {
     // On Linux the descriptor is gone even when close reports EINTR.
     return close(fd) == 0 || errno == EINTR;
+}
+
+// Closes fd after a failure without changing errno, which tells the cause.
+void CloseKeepingErrno(int fd) {
+    const int saved = errno;
+    CloseFd(fd);
+    errno = saved;
+}
+
+int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
+    int fd = -1;
+    do {
+        fd = open(name, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Opens a regular file for reading without waiting, then lets it wait as a
+// plain descriptor does. Anything that is not a regular file is refused as a
+// file that is not there would be; -1 then.
+int OpenRegularFd(const char* name) {
+    const int fd = OpenRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        close(fd);
+        errno = ENOENT;
+        return -1;
+    }
+    return fd;
+}
+
+Result OpenFailure() { return errno == ENOENT ? MISSING : CANNOT_OPEN; }
+
+// Reads up to limit bytes into buffer until the end of the file; got is what
+// came. False (errno set) when reading stopped with an error: EAGAIN too, from
+// a pipe that does not wait and whose writer has not written.
+bool ReadInto(int fd, uint8_t* buffer, size_t limit, size_t& got) {
+    got = 0;
+    while (got < limit) {
+        const size_t want = Allowed(FAULT_READ, got, limit - got);
+        if (want == 0) {
+            errno = EIO;
+            return false;
+        }
+        const ssize_t n = read(fd, buffer + got, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads the first limit bytes of fd into out; close: the descriptor is ours
+// to close, and a failed close is reported.
+Result ReadFd(int fd, size_t limit, std::vector<uint8_t>& out, bool closeIt) {
+    out.resize(limit);
+    size_t got = 0;
+    const bool read = ReadInto(fd, out.data(), limit, got);
+    const int readErrno = errno;
+    out.resize(got);
+    const bool closed = !closeIt || (CloseFd(fd) && g_fault != FAULT_READ_CLOSE);
+    if (!read) {
+        errno = readErrno;
+        return READ_FAILED;
+    }
+    return closed ? DONE : CLOSE_FAILED;
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -63,90 +137,99 @@ bool SyncDirectoryOf(const std::string& path) {
     return CloseFd(fd) && synced;
 }
 
+// Writes a file where it stands, as a plain "create or truncate" would:
+// through a symbolic link by the link's own name (the kernel's checks on
+// links apply), into the one file of several hard links. Opening never waits
+// for the reader of a named pipe. A failure part way leaves the file shorter
+// than its content says. sync: the file is forced to the disk before it is
+// closed.
+Result WriteWhere(const char* name, const uint8_t* data, size_t size, bool create, bool sync) {
+    int fd = -1;
+    if (g_fault != FAULT_CREATE)
+        fd = OpenRetrying(name, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0),
+                          0666);
+    if (fd < 0) return CREATE_FAILED;
+    // Only a regular file is written: a pipe or a device there is not one.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        CloseKeepingErrno(fd);
+        return CREATE_FAILED;
+    }
+    if (!WriteAll(fd, data, size)) {
+        CloseKeepingErrno(fd);
+        return WRITE_FAILED;
+    }
+    const bool synced = !sync || (fsync(fd) == 0 && g_fault != FAULT_SYNC);
+    const bool closed = CloseFd(fd) && g_fault != FAULT_CLOSE;
+    return synced && closed ? DONE : CLOSE_FAILED;
+}
+
 }  // namespace
 
-void InjectFileFault(FileFault fault, size_t afterBytes) {
+void InjectFault(Fault fault, size_t afterBytes) {
     g_fault = fault;
     g_afterBytes = afterBytes;
 }
 
-FileResult ReadFileHead(const char* name, size_t limit, std::vector<uint8_t>& out) {
+Result ReadHead(const char* name, size_t limit, std::vector<uint8_t>& out) {
     out.clear();
-    // A pipe in the file's place must not hold the program up: it reads as empty.
+    // A pipe in the file's place must not hold the program up: it reads as
+    // what it holds now.
     const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    // Only a file that is not there is missing. One that is there but cannot
-    // be opened (no permission, a loop of links) is a system that cannot be
-    // read: starting with the defaults would let a later save replace it.
-    if (fd < 0) return errno == ENOENT ? FILE_MISSING : FILE_READ_FAILED;
-    out.resize(limit);
+    if (fd < 0) return OpenFailure();
+    return ReadFd(fd, limit, out, true);
+}
+
+Result ReadWhole(const char* name, size_t limit, std::vector<uint8_t>& out) {
+    out.clear();
+    const int fd = OpenRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return OpenFailure();
+    return ReadFd(fd, limit, out, true);
+}
+
+Result ReadStandardInput(size_t limit, std::vector<uint8_t>& out) {
+    out.clear();
+    return ReadFd(STDIN_FILENO, limit, out, false);
+}
+
+Result ReadBlock(const char* name, void* buffer, size_t size) {
+    const int fd = OpenRegularFd(name);
+    if (fd < 0) return OpenFailure();
     size_t got = 0;
-    bool failed = false;
-    while (got < limit) {
-        const size_t want = Allowed(FAULT_READ, got, limit - got);
-        if (want == 0) {
-            failed = true;
-            break;
-        }
-        const ssize_t n = read(fd, out.data() + got, want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failed = true;  // EAGAIN too: a pipe with a writer that has not written
-            break;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    out.resize(got);
+    const bool read = ReadInto(fd, static_cast<uint8_t*>(buffer), size, got);
+    const int readErrno = errno;
     const bool closed = CloseFd(fd) && g_fault != FAULT_READ_CLOSE;
-    if (failed) return FILE_READ_FAILED;
-    return closed ? FILE_OK : FILE_CLOSE_FAILED;
+    errno = readErrno;
+    if (!read) return READ_FAILED;
+    if (got != size) return SHORT;
+    return closed ? DONE : CLOSE_FAILED;
 }
 
-namespace {
-
-// Writes play1.pl1 where it stands, as a plain "create or truncate" would:
-// through a symbolic link by the link's own name (the kernel's checks on
-// links apply), into the one file of several hard links. A failure part way
-// leaves the file shorter than its content says.
-FileResult WriteInPlace(const char* name, const uint8_t* data, size_t size, bool create) {
-    int fd = -1;
-    if (g_fault != FAULT_CREATE) {
-        const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
-        do {
-            fd = open(name, flags, 0666);
-        } while (fd < 0 && errno == EINTR);
-    }
-    if (fd < 0) return FILE_CREATE_FAILED;
-    // Only a regular file is written: a pipe or a device there is not one.
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        CloseFd(fd);
-        return FILE_CREATE_FAILED;
-    }
-    if (!WriteAll(fd, data, size)) {
-        CloseFd(fd);
-        return FILE_WRITE_FAILED;
-    }
-    const bool synced = fsync(fd) == 0 && g_fault != FAULT_SYNC;
-    const bool closed = CloseFd(fd) && g_fault != FAULT_CLOSE;
-    return synced && closed ? FILE_OK : FILE_CLOSE_FAILED;
+Result OpenStream(const char* name, std::FILE*& file) {
+    file = nullptr;
+    const int fd = OpenRegularFd(name);
+    if (fd < 0) return OpenFailure();
+    file = fdopen(fd, "rb");
+    if (file != nullptr) return DONE;
+    CloseKeepingErrno(fd);
+    return CANNOT_OPEN;
 }
 
-}  // namespace
+Result CloseStream(std::FILE* file) { return std::fclose(file) == 0 ? DONE : CLOSE_FAILED; }
 
-FileResult ReplaceFile(const char* name, const uint8_t* data, size_t size) {
+Result Replace(const char* name, const uint8_t* data, size_t size) {
     struct stat st {};
     const bool exists = lstat(name, &st) == 0;
     // A link is written through by its name; a file that is one of several
     // hard links is written where it is, so that the links stay one file.
-    if (exists && S_ISLNK(st.st_mode)) return WriteInPlace(name, data, size, true);
-    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteInPlace(name, data, size, false);
+    if (exists && S_ISLNK(st.st_mode)) return WriteWhere(name, data, size, true, true);
+    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteWhere(name, data, size, false, true);
 
     mode_t mode = 0;
     if (exists) {
         // A file the user may not write stays as it is, as a plain create
         // over it would fail.
-        if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return FILE_CREATE_FAILED;
+        if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return CREATE_FAILED;
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
@@ -161,26 +244,38 @@ FileResult ReplaceFile(const char* name, const uint8_t* data, size_t size) {
     if (fd < 0) {
         // A folder that may not be written, with a file in it that may: the
         // file is written in place, as the plain form would.
-        if (exists && S_ISREG(st.st_mode)) return WriteInPlace(name, data, size, false);
-        return FILE_CREATE_FAILED;
+        if (exists && S_ISREG(st.st_mode)) return WriteWhere(name, data, size, false, true);
+        return CREATE_FAILED;
     }
     if (fchmod(fd, mode) != 0) {
         CloseFd(fd);
         unlink(temp.c_str());
-        return FILE_CREATE_FAILED;
+        return CREATE_FAILED;
     }
     if (!WriteAll(fd, data, size)) {
         CloseFd(fd);
         unlink(temp.c_str());
-        return FILE_WRITE_FAILED;
+        return WRITE_FAILED;
     }
     const bool synced = fsync(fd) == 0 && g_fault != FAULT_SYNC;
     const bool closed = CloseFd(fd) && g_fault != FAULT_CLOSE;
     if (!synced || !closed || g_fault == FAULT_RENAME || rename(temp.c_str(), target.c_str()) != 0) {
         unlink(temp.c_str());
-        return FILE_CLOSE_FAILED;
+        return CLOSE_FAILED;
     }
-    return SyncDirectoryOf(target) ? FILE_OK : FILE_CLOSE_FAILED;
+    return SyncDirectoryOf(target) ? DONE : CLOSE_FAILED;
 }
 
-}  // namespace con
+Result WriteInPlace(const char* name, const void* data, size_t size) {
+    return WriteWhere(name, static_cast<const uint8_t*>(data), size, true, false);
+}
+
+Result OpenAppend(const char* name, int& fd) {
+    struct stat info {};
+    const bool device = stat(name, &info) == 0 && !S_ISREG(info.st_mode);
+    const int flags = device ? O_WRONLY | O_NOCTTY : O_WRONLY | O_APPEND | O_CREAT;
+    fd = OpenRetrying(name, flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    return fd >= 0 ? DONE : CREATE_FAILED;
+}
+
+}  // namespace files

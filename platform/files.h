@@ -1,26 +1,63 @@
-// Files as the program uses them: a file read in one piece, and a file
-// replaced in one piece so that a failed or interrupted write never leaves a
-// half-written file in place of the old one.
+// Files as the program reads and writes them, every one through here: a file
+// read in one piece (the row file, an odds file), a block read from the start
+// of a table, a file replaced in one piece so that a failed or interrupted
+// write never leaves a half-written file in place of the old one (the row
+// file, an export), a file written in place (the result file), a file or
+// device opened to append to (the printer), and a stream opened without
+// waiting (the help text). Uses the operating system only.
+//
+// Every failure leaves errno as the system set it, for a message that names
+// the cause.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
-namespace con {
+namespace files {
 
-enum FileResult {
-    FILE_OK,
-    FILE_MISSING,        // not there
-    FILE_READ_FAILED,    // reading stopped with an error; out holds what came
-    FILE_CLOSE_FAILED,   // read whole, or written whole, but not closed cleanly
-    FILE_CREATE_FAILED,  // the new file could not be created
-    FILE_WRITE_FAILED,   // the new content was not written whole
+enum Result {
+    DONE,
+    MISSING,        // not there
+    CANNOT_OPEN,    // there, but cannot be opened as asked (no permission, a loop of
+                    // links, not a regular file where only one will do)
+    READ_FAILED,    // reading stopped with an error; what came is kept
+    SHORT,          // ended before the bytes asked for
+    CLOSE_FAILED,   // read whole, or written whole, but not closed (or put in place) cleanly
+    CREATE_FAILED,  // the file to write could not be created or opened
+    WRITE_FAILED,   // not every byte was written
 };
 
-// Reads the file's first `limit` bytes (fewer when it is shorter) into out.
-// The file is always closed before this returns.
-FileResult ReadFileHead(const char* name, size_t limit, std::vector<uint8_t>& out);
+// ---- reading ----
+
+// Reads the file's first `limit` bytes (fewer when it is shorter) into out,
+// never waiting: a pipe in the file's place reads as what it holds now (an
+// empty one with no writer as empty; one whose writer has not written fails).
+// MISSING only when the file is not there; one that is there but cannot be
+// opened is CANNOT_OPEN. The file is always closed before this returns.
+Result ReadHead(const char* name, size_t limit, std::vector<uint8_t>& out);
+
+// The same, waiting as a plain read does: a pipe is read until its writer
+// closes it.
+Result ReadWhole(const char* name, size_t limit, std::vector<uint8_t>& out);
+// Standard input, read the same way; it stays open.
+Result ReadStandardInput(size_t limit, std::vector<uint8_t>& out);
+
+// Reads exactly size bytes from offset 0 of the file into buffer; bytes after
+// them are never read. Only a regular file is read: a named pipe, a device or
+// anything else is CANNOT_OPEN, as is an unusable path; a missing file is
+// MISSING. Fewer bytes than size is SHORT.
+Result ReadBlock(const char* name, void* buffer, size_t size);
+
+// Opens a regular file as a binary stream for reading, never waiting: a named
+// pipe, a device or anything else that is not a regular file is CANNOT_OPEN.
+// file is null unless DONE. The stream is given back with CloseStream.
+Result OpenStream(const char* name, std::FILE*& file);
+// DONE, or CLOSE_FAILED; the stream is gone either way.
+Result CloseStream(std::FILE* file);
+
+// ---- writing ----
 
 // Writes data to `name`. Wherever it can, atomically: to a new file beside
 // `name`, renamed over it once it is whole and on the disk, so that on any
@@ -32,10 +69,26 @@ FileResult ReadFileHead(const char* name, size_t limit, std::vector<uint8_t>& ou
 // a file the user may write in a folder where no new file can be made is
 // written where it stands. A failure part way through an in-place write
 // leaves the file truncated to what was written.
-FileResult ReplaceFile(const char* name, const uint8_t* data, size_t size);
+Result Replace(const char* name, const uint8_t* data, size_t size);
 
-// For the tests: make one step of the file operations fail until reset.
-enum FileFault {
+// Creates or truncates `name` and writes data to it, as a plain "create or
+// truncate" would, without forcing it to the disk. Opening never waits for the
+// reader of a named pipe, and only a regular file is written: a pipe, a device
+// or a socket in its place is CREATE_FAILED. A failure part way leaves the
+// file truncated to what was written.
+Result WriteInPlace(const char* name, const void* data, size_t size);
+
+// Opens `name` to write to without ever waiting, for a target that takes
+// bytes as it can (the printer): a regular file, or a new one, is appended
+// to; anything else (a device, a named pipe) is opened as it is, and opening
+// does not wait for the reader of a named pipe. The descriptor stays
+// non-blocking and close-on-exec. fd is -1 unless DONE (else CREATE_FAILED).
+Result OpenAppend(const char* name, int& fd);
+
+// ---- for the tests ----
+
+// Makes one step of the file operations fail until reset.
+enum Fault {
     FAULT_NONE,
     FAULT_READ,        // reading fails after `afterBytes` bytes
     FAULT_READ_CLOSE,  // closing after reading fails
@@ -47,6 +100,6 @@ enum FileFault {
     FAULT_KILL,        // the process dies after `afterBytes` bytes are written
     FAULT_TEMP,        // no temporary file can be made (a folder that may not be written)
 };
-void InjectFileFault(FileFault fault, size_t afterBytes = 0);
+void InjectFault(Fault fault, size_t afterBytes = 0);
 
-}  // namespace con
+}  // namespace files

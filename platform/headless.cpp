@@ -1,5 +1,8 @@
+// The headless backend and the screen-reading helpers of the tests. Uses the
+// console and code page 437.
 #include "platform/headless.h"
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 
 namespace con {
@@ -11,7 +14,6 @@ void HeadlessBackend::PushText(const std::string& cp437) {
 }
 
 bool HeadlessBackend::PollKey(int& key) {
-    ++polls_;
     if (keys_.empty() || keys_.front().afterPolls == kAtWait) return false;
     if (keys_.front().afterPolls > 0) {
         --keys_.front().afterPolls;

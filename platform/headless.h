@@ -1,6 +1,7 @@
 // A console backend with no terminal: keys come from a script, the clock is
 // set by the caller, and the end of the program is an exception the caller
-// catches. Used by the tests to drive the whole program.
+// catches. Used by the tests (and the fuzz targets) to drive the whole
+// program. Uses the backend interface, the console and code page 437.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,6 @@ public:
     size_t KeysLeft() const { return keys_.size(); }
     void SetSeconds(int64_t s) { seconds_ = s; }
     void SetVideoMode(int mode) { mode_ = mode; }
-    uint64_t Polls() const { return polls_; }
     // Called each time the program waits for a key, before the key is taken:
     // lets a test look at the screen at every step of a script.
     std::function<void()> onWait;
@@ -53,7 +53,6 @@ private:
     std::deque<Scripted> keys_;
     int64_t seconds_ = 0;
     int mode_ = 3;
-    uint64_t polls_ = 0;
 };
 
 // Text of screen line y (1-based), 80 characters, code page 437 bytes.

@@ -1,3 +1,5 @@
+// The key decoder: bytes from a terminal to key codes. Uses the scan codes of
+// the backend interface and code page 437; no terminal, no curses.
 #include "platform/keydecode.h"
 
 #include "platform/backend.h"

@@ -1,3 +1,6 @@
+// The printer target: a file, a device, a command or the spooler, written
+// without ever holding the program. Uses the operating system, the file
+// module, and the console for ESC and for reporting device errors.
 #include "platform/printer.h"
 
 #include <fcntl.h>
@@ -5,7 +8,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +17,7 @@
 #include <ctime>
 
 #include "platform/console.h"
-#include "shell/system.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -55,8 +57,44 @@ int SliceUntil(int64_t deadline) {
 }
 
 void DeviceError(PrinterTarget* target) {
-    if (!target->failed) CriticalErrorHandler();
+    if (!target->failed) ReportDeviceError();
     target->failed = true;
+}
+
+// Takes away a SIGPIPE that is pending (it is blocked), never waiting.
+void TakePendingPipeSignal(const sigset_t& pipeSet) {
+#ifdef __linux__
+    const timespec zero{};
+    while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+#else
+    // Without sigtimedwait: sigwait returns at once for a signal that is
+    // pending, and is only called when one is.
+    sigset_t pending;
+    int sig = 0;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) sigwait(&pipeSet, &sig);
+#endif
+}
+
+// Both ends of a new pipe, close-on-exec from the start where the system can.
+bool OpenPipe(int fds[2]) {
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || \
+    defined(__DragonFly__)
+    return pipe2(fds, O_CLOEXEC) == 0;
+#else
+    // Without pipe2 there is a moment when a command started by another
+    // thread could inherit them; this program starts commands from one thread.
+    if (pipe(fds) != 0) return false;
+    for (int i = 0; i < 2; ++i) {
+        const int flags = fcntl(fds[i], F_GETFD);
+        if (flags < 0 || fcntl(fds[i], F_SETFD, flags | FD_CLOEXEC) < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return false;
+        }
+    }
+    return true;
+#endif
 }
 
 // write() on a pipe whose reader has gone raises SIGPIPE, which would end the
@@ -74,11 +112,7 @@ ssize_t WriteNoSignal(int fd, const char* data, size_t n) {
     const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
     const ssize_t written = write(fd, data, n);
     const int savedErrno = errno;
-    if (written < 0 && savedErrno == EPIPE && !alreadyPending) {
-        const timespec zero{};
-        while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
-        }
-    }
+    if (written < 0 && savedErrno == EPIPE && !alreadyPending) TakePendingPipeSignal(pipeSet);
     pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
     errno = savedErrno;
     return written;
@@ -142,27 +176,12 @@ void PutByte(PrinterTarget* target, char ch) {
     target->buffer[target->used++] = ch;
 }
 
-// A file or a device. A regular file (or a new one) is appended to, so that
-// a whole run lands in it coupon after coupon; a device is opened as it is.
-// Opening does not wait for a reader of a named pipe: none there is off-line.
-// The descriptor stays non-blocking: writes are bounded by FlushBuffer.
-int OpenPath(const char* path) {
-    struct stat info {};
-    const bool device = stat(path, &info) == 0 && !S_ISREG(info.st_mode);
-    const int flags = device ? O_WRONLY | O_NOCTTY : O_WRONLY | O_APPEND | O_CREAT;
-    int fd = -1;
-    do {
-        fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 // Starts a command with a pipe on its standard input, in a process group of
 // its own so that it can be ended with all it starts. Its output goes to
 // /dev/null: the screen is ours. On failure nothing is left open or running.
 bool SpawnCommand(PrinterTarget* target, const char* file, char* const argv[], bool searchPath) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) < 0) return false;
+    if (!OpenPipe(fds)) return false;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
@@ -205,8 +224,11 @@ PrinterTarget* OpenPrinterTarget() {
         char* argv[] = {sh, dashC, const_cast<char*>(name + 1), nullptr};
         opened = SpawnCommand(target, "/bin/sh", argv, false);
     } else if (name != nullptr && name[0] != '\0') {
-        target->fd = OpenPath(name);
-        opened = target->fd >= 0;
+        // A regular file is appended to, so that a whole run lands in it
+        // coupon after coupon; a device is opened as it is. None of it waits
+        // for a reader of a named pipe (none there is off-line), and the
+        // descriptor stays non-blocking: writes are bounded by FlushBuffer.
+        opened = files::OpenAppend(name, target->fd) == files::DONE;
     } else {
         // The spooler's default printer (or $PRINTER), the bytes as they are.
         char lp[] = "lp";

@@ -1,12 +1,19 @@
-// The running program itself.
+// The running program itself: where its executable is, so that it finds the
+// files installed beside it. Uses the operating system only.
 #pragma once
 
 #include <string>
 
 namespace con {
 
-// The path of the running executable as the system reports it (resolved
-// /proc/self/exe), or argv0 when that cannot be read.
+// The path of the running executable, links resolved: as the system reports
+// it (/proc/self/exe); where the system cannot, argv0 resolved when it names
+// a path (it holds a '/'); otherwise the path the program was installed to
+// (set by the build), when a program is there; otherwise argv0 as it is.
 std::string SelfPath(const char* argv0);
+
+// SelfPath with the system's link to the running program and the installed
+// path given (either may be null), for the tests.
+std::string SelfPathFrom(const char* selfLink, const char* argv0, const char* installed);
 
 }  // namespace con

@@ -1,3 +1,6 @@
+// The handlers of the ending signals and the held terminal record they give
+// back. Uses the operating system only; everything the handler touches is
+// static and prepared beforehand.
 #include "platform/signals.h"
 
 #include <signal.h>

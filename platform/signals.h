@@ -1,7 +1,7 @@
 // Signals that would end the program: the terminal is given back first. The
 // handler does only what is safe in a signal handler: it puts back terminal
 // modes and writes reset bytes that were both recorded beforehand, then ends
-// the process by the same signal.
+// the process by the same signal. Uses the operating system only.
 #pragma once
 
 #include <termios.h>

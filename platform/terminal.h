@@ -1,4 +1,6 @@
-// The terminal backend: the screen in a real terminal through ncursesw.
+// The terminal backend: the screen in a real terminal through ncursesw. Only
+// the program's entry point starts it. Uses the backend interface; curses
+// stays inside its source files.
 #pragma once
 
 #include "platform/backend.h"

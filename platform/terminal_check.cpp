@@ -1,3 +1,4 @@
+// The terminfo look-up of the terminal check. Uses curses and terminfo.
 #include "platform/terminal_check.h"
 
 #include <curses.h>

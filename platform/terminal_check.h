@@ -1,6 +1,6 @@
 // Whether the terminal named by TERM can show a full screen at all. Kept apart
 // from the backend: the terminfo header defines a macro for every capability
-// name.
+// name. Uses curses and terminfo, in its source only.
 #pragma once
 
 namespace con {

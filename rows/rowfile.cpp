@@ -81,14 +81,17 @@ RowFileState ReadRowFile(std::string* problem) {
     std::vector<uint8_t> content;
     // More than a full system is never needed: bytes after the last row are
     // ignored anyway.
-    const con::FileResult result = con::ReadFileHead(ROW_FILE_NAME, MAX_FILE_SIZE, content);
-    if (result == con::FILE_MISSING) return ROW_FILE_ABSENT;  // the defaults stay
-    if (result == con::FILE_READ_FAILED) {
+    const files::Result result = files::ReadHead(ROW_FILE_NAME, MAX_FILE_SIZE, content);
+    if (result == files::MISSING) return ROW_FILE_ABSENT;  // the defaults stay
+    // One that is there but cannot be opened (no permission, a loop of links)
+    // is a system that cannot be read: starting with the defaults would let a
+    // later save replace it.
+    if (result == files::CANNOT_OPEN || result == files::READ_FAILED) {
         if (problem != nullptr) *problem = "cannot be read";
         return ROW_FILE_DAMAGED;
     }
     if (!ContentUsable(content.data(), content.size(), problem)) return ROW_FILE_DAMAGED;
-    if (result != con::FILE_OK) {
+    if (result != files::DONE) {
         if (problem != nullptr) *problem = "could not be closed after reading";
         return ROW_FILE_UNCLOSED;
     }
@@ -107,18 +110,18 @@ void LoadRowFile() {
     }
 }
 
-con::FileResult WriteRowFile() {
+files::Result WriteRowFile() {
     const std::vector<uint8_t> content = RowFileContent();
-    return con::ReplaceFile(ROW_FILE_NAME, content.data(), content.size());
+    return files::Replace(ROW_FILE_NAME, content.data(), content.size());
 }
 
 void SaveRowFile() {
     switch (WriteRowFile()) {
-        case con::FILE_OK:
+        case files::DONE:
             return;
-        case con::FILE_CREATE_FAILED:
+        case files::CREATE_FAILED:
             SystemError(12);
-        case con::FILE_WRITE_FAILED:
+        case files::WRITE_FAILED:
             SystemError(13);
         default:
             SystemError(14);

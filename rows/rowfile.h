@@ -36,4 +36,4 @@ enum RowFileState {
 RowFileState ReadRowFile(std::string* problem = nullptr);
 // The save of SaveRowFile, reporting instead of ending the program: on any
 // failure the previous file stays as it was.
-con::FileResult WriteRowFile();
+files::Result WriteRowFile();

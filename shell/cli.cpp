@@ -94,26 +94,16 @@ bool LoadSystem(bool needed, int& status) {
 
 // The whole of a text file, read blocking (a pipe waits for its writer).
 bool ReadTextFile(const char* name, std::string& text, std::string& problem) {
-    const bool standardInput = std::strcmp(name, "-") == 0;
-    std::FILE* file = standardInput ? stdin : std::fopen(name, "rb");
-    if (file == nullptr) {
+    std::vector<uint8_t> bytes;
+    // One byte past the limit tells a file that is too large.
+    const files::Result result = std::strcmp(name, "-") == 0 ? files::ReadStandardInput(kOddsFileLimit + 1, bytes)
+                                                             : files::ReadWhole(name, kOddsFileLimit + 1, bytes);
+    // A failed close after a whole read loses nothing of what was read.
+    if (result != files::DONE && result != files::CLOSE_FAILED) {
         problem = std::strerror(errno);
         return false;
     }
-    text.clear();
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (text.size() > kOddsFileLimit) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    if (!standardInput) std::fclose(file);
-    if (failed) {
-        problem = std::strerror(error);
-        return false;
-    }
+    text.assign(bytes.begin(), bytes.end());
     if (text.size() > kOddsFileLimit) {
         problem = "too large for an odds file";
         return false;
@@ -146,7 +136,7 @@ int Export(const char* outName) {
         return DataError(std::string(outName) + ": is the row file itself; the export goes to another FILE");
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     errno = 0;
-    if (con::ReplaceFile(outName, bytes, text.size()) != con::FILE_OK)
+    if (files::Replace(outName, bytes, text.size()) != files::DONE)
         return DataError(std::string(outName) + ": cannot be written" + Cause() + "; left as it was");
     return 0;
 }
@@ -168,7 +158,7 @@ int Odds(const char* fileName) {
         SetManualOdds(static_cast<int16_t>(m));  // kept as odds typed in are
     }
     errno = 0;
-    if (WriteRowFile() != con::FILE_OK)
+    if (WriteRowFile() != files::DONE)
         return DataError(std::string(ROW_FILE_NAME) + ": cannot be saved" + Cause() + "; the previous file is kept");
     std::printf("%s: odds of the 13 matches from %s, set by hand (percent for 1, X, 2):\n", ROW_FILE_NAME,
                 name);

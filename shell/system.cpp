@@ -18,7 +18,6 @@ struct Shape {
 };
 Shape g_initialShape{6, 7};
 Shape g_lastShape{6, 7};
-bool g_handlerInstalled = false;
 }  // namespace
 
 void SetCursorShape(int16_t mode) {
@@ -54,8 +53,8 @@ void SetProgramDir(const char* path) {
     }
 }
 
-void InstallCriticalErrorHandler() { g_handlerInstalled = true; }
-void RemoveCriticalErrorHandler() { g_handlerInstalled = false; }
+void InstallCriticalErrorHandler() { con::SetDeviceErrorHook(CriticalErrorHandler); }
+void RemoveCriticalErrorHandler() { con::SetDeviceErrorHook(nullptr); }
 
 void CriticalErrorHandler() { CriticalErrorFlag = 1; }
 

@@ -23,6 +23,7 @@ void SetCursorShape(int16_t mode);
 // a trailing '/', or empty when the path has no directory part. The start-up
 // sets the rows and settings up right after it (InitRowsAndSettings).
 void SetProgramDir(const char* path);
+// Set and take away CriticalErrorHandler as the console's device-error hook.
 void InstallCriticalErrorHandler();
 void RemoveCriticalErrorHandler();
 // A device operation of ours failed: the program goes on, the flag tells.

@@ -76,7 +76,7 @@ mode_t ModeOf(const std::string& name) {
 class RowFileTest : public ProgramTest {
 protected:
     void TearDown() override {
-        con::InjectFileFault(con::FAULT_NONE);
+        files::InjectFault(files::FAULT_NONE);
         ProgramTest::TearDown();
     }
 
@@ -320,21 +320,21 @@ TEST_F(RowFileTest, SomethingElseInTheFilesPlaceStopsTheProgram) {
 
 TEST_F(RowFileTest, ReadFailuresStopTheProgram) {
     const struct {
-        con::FileFault fault;
+        files::Fault fault;
         size_t after;
         int error;
     } cases[] = {
-        {con::FAULT_READ, 0, 10},
-        {con::FAULT_READ, 100, 10},
-        {con::FAULT_READ, kHandSize - 1, 10},
-        {con::FAULT_READ_CLOSE, 0, 11},
+        {files::FAULT_READ, 0, 10},
+        {files::FAULT_READ, 100, 10},
+        {files::FAULT_READ, kHandSize - 1, 10},
+        {files::FAULT_READ_CLOSE, 0, 11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);
         ResetRunState();
         const Bytes file = HandMadeFile();
         WriteFile("play1.pl1", file);
-        con::InjectFileFault(c.fault, c.after);
+        files::InjectFault(c.fault, c.after);
         ASSERT_EQ(Run(), 1);
         EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer " + std::to_string(c.error));
         EXPECT_EQ(ReadFile("play1.pl1"), file);
@@ -408,13 +408,13 @@ TEST_F(RowFileTest, QuittingAfterAChangeAsksAndJWritesTheSystem) {
 // no temporary file behind and still stops with its system error.
 TEST_F(RowFileTest, FailedSaveKeepsThePreviousFile) {
     const struct {
-        con::FileFault fault;
+        files::Fault fault;
         size_t after;
         int error;
     } cases[] = {
-        {con::FAULT_CREATE, 0, 12},  {con::FAULT_WRITE, 0, 13}, {con::FAULT_WRITE, 100, 13},
-        {con::FAULT_WRITE, 1000, 13}, {con::FAULT_SYNC, 0, 14},  {con::FAULT_CLOSE, 0, 14},
-        {con::FAULT_RENAME, 0, 14},
+        {files::FAULT_CREATE, 0, 12},  {files::FAULT_WRITE, 0, 13}, {files::FAULT_WRITE, 100, 13},
+        {files::FAULT_WRITE, 1000, 13}, {files::FAULT_SYNC, 0, 14},  {files::FAULT_CLOSE, 0, 14},
+        {files::FAULT_RENAME, 0, 14},
     };
     for (bool existed : {true, false}) {
         for (const auto& c : cases) {
@@ -424,9 +424,9 @@ TEST_F(RowFileTest, FailedSaveKeepsThePreviousFile) {
             if (existed) WriteFile("play1.pl1", file);
             con::ResetScreen(0x07);
             StartWithOwnSystem(40);
-            con::InjectFileFault(c.fault, c.after);
+            files::InjectFault(c.fault, c.after);
             EXPECT_EQ(ExitStatusOf(SaveRowFile), 1);
-            con::InjectFileFault(con::FAULT_NONE);
+            files::InjectFault(files::FAULT_NONE);
             EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer " + std::to_string(c.error));
             if (existed) {
                 EXPECT_EQ(ReadFile("play1.pl1"), file);
@@ -515,7 +515,7 @@ TEST_F(RowFileTest, SaveIsAtomicWhereItCanBeAndInPlaceWhereItMustBe) {
     const Case cases[] = {
         {"a plain file", [] {}, false},
         {"one of two hard links", [] { ASSERT_EQ(link("play1.pl1", "copy.pl1"), 0); }, true},
-        {"no temporary file can be made", [] { con::InjectFileFault(con::FAULT_TEMP); }, true},
+        {"no temporary file can be made", [] { files::InjectFault(files::FAULT_TEMP); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -527,7 +527,7 @@ TEST_F(RowFileTest, SaveIsAtomicWhereItCanBeAndInPlaceWhereItMustBe) {
         c.prepare();
         StartWithOwnSystem(7);
         ASSERT_TRUE(Call(SaveRowFile));
-        con::InjectFileFault(con::FAULT_NONE);
+        files::InjectFault(files::FAULT_NONE);
         EXPECT_EQ(ReadFile("play1.pl1"), RowFileContent());
         EXPECT_EQ(InodeOf("play1.pl1") == before, c.inPlace);
         EXPECT_EQ(ModeOf("play1.pl1"), 0640u);
@@ -542,7 +542,7 @@ TEST_F(RowFileTest, SaveIsAtomicWhereItCanBeAndInPlaceWhereItMustBe) {
     // is a file that cannot be created.
     std::filesystem::remove("play1.pl1");
     std::filesystem::remove("copy.pl1");
-    con::InjectFileFault(con::FAULT_TEMP);
+    files::InjectFault(files::FAULT_TEMP);
     StartWithOwnSystem(2);
     EXPECT_EQ(ExitStatusOf(SaveRowFile), 1);
     EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer 12");
@@ -591,9 +591,9 @@ TEST_F(RowFileTest, InPlaceSaveThatFailsLeavesAShortFileThatIsRefused) {
     WriteFile("play1.pl1", HandMadeFile());
     ASSERT_EQ(link("play1.pl1", "copy.pl1"), 0);
     StartWithOwnSystem(40);
-    con::InjectFileFault(con::FAULT_WRITE, 300);
+    files::InjectFault(files::FAULT_WRITE, 300);
     EXPECT_EQ(ExitStatusOf(SaveRowFile), 1);
-    con::InjectFileFault(con::FAULT_NONE);
+    files::InjectFault(files::FAULT_NONE);
     EXPECT_EQ(Text(30, 14, 19), "Systemfel nummer 13");
     const Bytes left = ReadFile("play1.pl1");
     ASSERT_EQ(left.size(), 300u);
@@ -610,7 +610,7 @@ TEST_F(RowFileTest, KilledDuringSaveKeepsThePreviousFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        con::InjectFileFault(con::FAULT_KILL, 1000);
+        files::InjectFault(files::FAULT_KILL, 1000);
         SaveRowFile();
         _exit(0);
     }

@@ -1,0 +1,26 @@
+// The screen as a backend sees it: 80 x 25 cells of (code page 437
+// character, attribute) and the text cursor. Shared by the console, which
+// keeps it, and the backends, which show it; plain data, uses nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace con {
+
+constexpr int kColumns = 80;
+constexpr int kLines = 25;
+
+struct Cell {
+    uint8_t ch;
+    uint8_t attr;
+    bool operator==(const Cell&) const = default;
+};
+
+struct ScreenState {
+    Cell cells[kLines][kColumns];
+    int cursorX;  // 1-based
+    int cursorY;
+    bool cursorVisible;
+};
+
+}  // namespace con

@@ -1,0 +1,294 @@
+// The terminal backend's cells and colours: what each code page 437 byte
+// shows as in the terminal's locale, the DOS attributes as curses colours,
+// the diff that sends only changed cells, the notice shown while the window
+// is too small, and the last screen written as plain text at the end. Uses
+// curses and the backend's own state (platform/terminal_backend.h).
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
+#include "platform/terminal_backend.h"
+
+namespace con {
+namespace {
+
+chtype AcsForLines(int lines) {
+    switch (lines) {
+        case 3: return ACS_VLINE;
+        case 12: return ACS_HLINE;
+        case 10: return ACS_ULCORNER;
+        case 6: return ACS_URCORNER;
+        case 9: return ACS_LLCORNER;
+        case 5: return ACS_LRCORNER;
+        case 11: return ACS_LTEE;
+        case 7: return ACS_RTEE;
+        case 14: return ACS_TTEE;
+        case 13: return ACS_BTEE;
+        default: return ACS_PLUS;
+    }
+}
+
+// Line-drawing stand-ins for characters a locale may not have.
+chtype AcsFor(uint8_t ch) {
+    switch (ch) {
+        case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
+        case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
+        case 0xF9: case 0xFA: case 0xFE: case 0x07: return ACS_BULLET;
+        case 0xF1: return ACS_PLMINUS;
+        case 0xF8: return ACS_DEGREE;
+        case 0xF2: return ACS_GEQUAL;
+        case 0xF3: return ACS_LEQUAL;
+        case 0xE3: return ACS_PI;
+        case 0x9C: return ACS_STERLING;
+        case 0x04: return ACS_DIAMOND;
+        case 0x18: case 0x1E: return ACS_UARROW;
+        case 0x19: case 0x1F: return ACS_DARROW;
+        case 0x1A: case 0x10: return ACS_RARROW;
+        case 0x1B: case 0x11: return ACS_LARROW;
+        default: return 0;
+    }
+}
+
+// True when the locale can write wc as one narrow character.
+bool Showable(wchar_t wc) {
+    char buf[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const size_t n = std::wcrtomb(buf, wc, &state);
+    return n != static_cast<size_t>(-1) && n > 0 && wcwidth(wc) == 1;
+}
+
+// The DOS palette has blue in bit 0 and red in bit 2; curses the other way round.
+short SwapRedBlue(int c) { return static_cast<short>((c & 2) | ((c & 1) << 2) | ((c & 4) >> 2)); }
+
+void WriteAll(const std::string& s) {
+    const char* p = s.data();
+    size_t left = s.size();
+    while (left > 0) {
+        const ssize_t n = write(STDOUT_FILENO, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+int BoxLines(uint8_t ch) {
+    static constexpr uint8_t kBoxLines[] = {
+        3,  7,  7,  7,  6,  6,  7,  3,  6,  5,  5,  5,  6,                  // B3 .. BF
+        9,  13, 14, 11, 12, 15, 11, 11, 9,  10, 13, 14, 11, 12, 15, 13,     // C0 .. CF
+        13, 14, 14, 9,  9,  10, 10, 15, 15, 5,  10,                         // D0 .. DA
+    };
+    return ch >= 0xB3 && ch <= 0xDA ? kBoxLines[ch - 0xB3] : 0;
+}
+
+void TerminalBackend::BuildGlyphs() {
+    for (int ch = 0; ch < 256; ++ch) {
+        const auto c = static_cast<uint8_t>(ch);
+        const auto wc = static_cast<wchar_t>(kCp437Unicode[ch]);
+        acs_[ch] = 0;
+        if (!utf8_ && BoxLines(c) != 0) {
+            glyph_[ch] = 0;
+            acs_[ch] = AcsForLines(BoxLines(c));
+        } else if (Showable(wc)) {
+            glyph_[ch] = wc;
+        } else if (!utf8_ && AcsFor(c) != 0) {
+            glyph_[ch] = 0;
+            acs_[ch] = AcsFor(c);
+        } else {
+            glyph_[ch] = L'?';
+        }
+    }
+}
+
+short TerminalBackend::PairFor(short fg, short bg) {
+    short& pair = pairs_[fg][bg];
+    if (pair < 0) {
+        if (nextPair_ < COLOR_PAIRS && nextPair_ < SHRT_MAX) {
+            pair = static_cast<short>(nextPair_++);
+            init_pair(pair, fg, bg);
+        } else {
+            pair = 0;  // out of pairs: the terminal's own colours
+        }
+    }
+    return pair;
+}
+
+void TerminalBackend::ColoursFor(uint8_t attr, attr_t& a, short& pair) {
+    const int fg = attr & 0x0F;
+    const int bg = (attr >> 4) & 0x07;  // the blink bit is not shown
+    if (!colour_) {
+        a = (bg != 0 ? A_REVERSE : A_NORMAL) | ((fg & 8) != 0 ? A_BOLD : A_NORMAL);
+        pair = 0;
+        return;
+    }
+    const bool bright = (fg & 8) != 0;
+    const auto cfg = static_cast<short>(SwapRedBlue(fg & 7) + (bright && brightColours_ ? 8 : 0));
+    a = bright && !brightColours_ ? A_BOLD : A_NORMAL;
+    pair = PairFor(cfg, SwapRedBlue(bg));
+}
+
+void TerminalBackend::DrawCell(int y, int x, Cell c) {
+    attr_t a = A_NORMAL;
+    short pair = 0;
+    ColoursFor(c.attr, a, pair);
+    if (glyph_[c.ch] != 0) {
+        const wchar_t text[2] = {glyph_[c.ch], L'\0'};
+        cchar_t cc;
+        setcchar(&cc, text, a, pair, nullptr);
+        mvwadd_wch(stdscr, y, x, &cc);
+    } else {
+        mvwaddch(stdscr, y, x, acs_[c.ch] | a | static_cast<chtype>(COLOR_PAIR(pair)));
+    }
+}
+
+bool TerminalBackend::TooSmall() const { return LINES < kLines || COLS < kColumns; }
+
+void TerminalBackend::SetCursor(int visibility) {
+    if (visibility != sentCursor_) {
+        curs_set(visibility);
+        sentCursor_ = visibility;
+    }
+}
+
+// The notice shown instead of the screen while the window is too small. It
+// says how to leave; with unsaved rows leaving takes Ctrl-C twice.
+void TerminalBackend::ShowTooSmall() {
+    werase(stdscr);
+    SetCursor(0);
+    char size[64];
+    std::snprintf(size, sizeof size, "(now %d x %d)", COLS, LINES);
+    const char* text[6] = {"radlot needs a terminal of at least 80 x 25", size, ""};
+    int n = 3;
+    if (!Unsaved()) {
+        text[n++] = "Make the window larger to go on,";
+        text[n++] = "or press Ctrl-C to quit.";
+    } else if (!quitAsked_) {
+        text[n++] = "Make the window larger to go on.";
+        text[n++] = "The rows are not saved:";
+        text[n++] = "Ctrl-C twice quits without saving them.";
+    } else {
+        text[n++] = "Press Ctrl-C again to quit";
+        text[n++] = "WITHOUT saving the rows.";
+        text[n++] = "Any other key goes back.";
+    }
+    const int top = (LINES - n) / 2 > 0 ? (LINES - n) / 2 : 0;
+    for (int i = 0; i < n && top + i < LINES; ++i) {
+        const int len = static_cast<int>(std::strlen(text[i]));
+        const int x = COLS > len ? (COLS - len) / 2 : 0;
+        mvwaddnstr(stdscr, top + i, x, text[i], COLS);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void TerminalBackend::PresentNow(const ScreenState& s, bool force) {
+    if (!active_) return;
+    dirty_ = false;
+    lastPresentNs_ = CoarseNowNs();
+    if (TooSmall()) {
+        if (!tooSmall_) {
+            // Keys typed ahead are not kept for a screen the user no longer sees.
+            keys_.clear();
+            quitAsked_ = false;
+        }
+        if (!tooSmall_ || force) ShowTooSmall();
+        tooSmall_ = true;
+        sentValid_ = false;
+        return;
+    }
+    if (tooSmall_ || !sentValid_) force = true;
+    tooSmall_ = false;
+    quitAsked_ = false;
+    if (force) {
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    for (int y = 0; y < kLines; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            const Cell c = s.cells[y][x];
+            Cell& sent = sent_[y][x];
+            if (force || c.ch != sent.ch || c.attr != sent.attr) {
+                DrawCell(y, x, c);
+                sent = c;
+            }
+        }
+    sentValid_ = true;
+    if (s.cursorVisible && s.cursorX >= 1 && s.cursorX <= kColumns && s.cursorY >= 1 &&
+        s.cursorY <= kLines) {
+        wmove(stdscr, s.cursorY - 1, s.cursorX - 1);
+        SetCursor(1);
+    } else {
+        SetCursor(0);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+std::string TerminalBackend::Sgr(uint8_t attr) const {
+    const int fg = attr & 0x0F;
+    const int bg = (attr >> 4) & 0x07;
+    char buf[32];
+    if (!colour_) {
+        std::snprintf(buf, sizeof buf, "\x1b[0%s%sm", (fg & 8) != 0 ? ";1" : "", bg != 0 ? ";7" : "");
+    } else if ((fg & 8) != 0 && brightColours_) {
+        std::snprintf(buf, sizeof buf, "\x1b[0;%d;%dm", 90 + SwapRedBlue(fg & 7), 40 + SwapRedBlue(bg));
+    } else {
+        std::snprintf(buf, sizeof buf, "\x1b[0;%s%d;%dm", (fg & 8) != 0 ? "1;" : "", 30 + SwapRedBlue(fg & 7),
+                      40 + SwapRedBlue(bg));
+    }
+    return buf;
+}
+
+std::string TerminalBackend::PlainGlyph(uint8_t ch) const {
+    if (glyph_[ch] != 0) {
+        char buf[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const size_t n = std::wcrtomb(buf, glyph_[ch], &state);
+        if (n != static_cast<size_t>(-1) && n > 0) return std::string(buf, n);
+        return "?";
+    }
+    switch (BoxLines(ch)) {
+        case 0: return "#";
+        case 3: return "|";
+        case 12: return "-";
+        default: return "+";
+    }
+}
+
+// curses may have left the alternate screen: the last screen is written once
+// more as plain text, so that it stays visible after the program as it would
+// on DOS, and the cursor goes where the program left it for the prompt.
+void TerminalBackend::LeaveScreenVisible(const ScreenState& s, int rows) const {
+    std::string out = "\x1b[0m";
+    for (int y = 0; y < kLines; ++y) {
+        char pos[32];
+        std::snprintf(pos, sizeof pos, "\x1b[%d;1H\x1b[0m\x1b[2K", y + 1);
+        out += pos;
+        int last = -1;
+        for (int x = 0; x < kColumns; ++x) {
+            const Cell c = s.cells[y][x];
+            if (c.attr != last) {
+                out += Sgr(c.attr);
+                last = c.attr;
+            }
+            out += PlainGlyph(c.ch);
+        }
+    }
+    out += "\x1b[0m";
+    if (rows > kLines) out += "\x1b[26;1H\x1b[J";  // a taller terminal: nothing old below
+    char pos[32];
+    const int x = s.cursorX >= 1 && s.cursorX <= kColumns ? s.cursorX : 1;
+    const int y = s.cursorY >= 1 && s.cursorY <= kLines ? s.cursorY : kLines;
+    std::snprintf(pos, sizeof pos, "\x1b[%d;%dH\x1b[?25h", y, x);
+    out += pos;
+    WriteAll(out);
+}
+
+}  // namespace con
