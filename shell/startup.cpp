@@ -34,13 +34,7 @@ void DrawMainFrame() {
 }
 
 void ShowSignOff(int16_t changed) {
-    FillArea(25, 10, 54, 15, 15, 2);
-    DrawBox(25, 10, 54, 15, 0x28);
-    con::SetAttr(0x2F);
-    con::GotoXY(30, 12);
-    con::PutText("VIKSUND-DATATJÄNSTER"_cp);
-    con::GotoXY(33, 13);
-    con::PutText("RADLOT Ver 1.0");
+    DrawMakerBox(54, 15, 2, 0x28, "RADLOT Ver 1.0");
     if (changed != 0) {
         con::GotoXY(27, 14);
         con::PutText("Glöm inte att göra backup."_cp);

@@ -58,15 +58,19 @@ void RemoveCriticalErrorHandler() { con::SetDeviceErrorHook(nullptr); }
 
 void CriticalErrorHandler() { CriticalErrorFlag = 1; }
 
-void SystemError(int16_t number) {
-    SetCursorShape(CURSOR_NORMAL);
-    FillArea(25, 10, 55, 16, 15, 4);
-    DrawBox(25, 10, 55, 16, 0x47);
-    con::SetAttr(0x4F);
+void DrawMakerBox(int16_t right, int16_t bottom, int16_t background, uint8_t frame, const char* product) {
+    FillArea(25, 10, right, bottom, 15, background);
+    DrawBox(25, 10, right, bottom, frame);
+    con::SetAttr(static_cast<uint8_t>(background * 16 + 15));
     con::GotoXY(30, 12);
     con::PutText("VIKSUND-DATATJÄNSTER"_cp);
     con::GotoXY(33, 13);
-    con::PutText("GRUNDA Ver 2.0");
+    con::PutText(product);
+}
+
+void SystemError(int16_t number) {
+    SetCursorShape(CURSOR_NORMAL);
+    DrawMakerBox(55, 16, 4, 0x47, "GRUNDA Ver 2.0");
     con::GotoXY(30, 14);
     con::PutText("Systemfel nummer ");
     PutNumber(number);

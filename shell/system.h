@@ -28,5 +28,9 @@ void InstallCriticalErrorHandler();
 void RemoveCriticalErrorHandler();
 // A device operation of ours failed: the program goes on, the flag tells.
 void CriticalErrorHandler();
+// The box with the maker's name and the product from column 25, line 10 to
+// right, bottom: white text on the background colour, the frame in its own
+// attribute. The system-error box and the sign-off are drawn with it.
+void DrawMakerBox(int16_t right, int16_t bottom, int16_t background, uint8_t frame, const char* product);
 [[noreturn]] void SystemError(int16_t number);
 
