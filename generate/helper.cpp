@@ -1,6 +1,7 @@
 #include "generate/helper.h"
 
 #include <chrono>
+#include <system_error>
 
 namespace {
 
@@ -20,9 +21,20 @@ inline void Relax() {
 }  // namespace
 
 void HelperThread::RunBoth(void (*job)(void*), void* arg) {
+    if (!started_ && !unavailable_) {
+        // A system that will not give the program another thread (a process
+        // limit, no memory) leaves the job to this one: the same result,
+        // only slower.
+        try {
+            std::thread([this] { Loop(); }).detach();
+            started_ = true;
+        } catch (const std::system_error&) {
+            unavailable_ = true;
+        }
+    }
     if (!started_) {
-        started_ = true;
-        std::thread([this] { Loop(); }).detach();
+        job(arg);
+        return;
     }
     job_ = job;
     arg_ = arg;

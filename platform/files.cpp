@@ -127,14 +127,16 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }
 
 // The directory entry of a rename is on the disk only after its directory is.
-bool SyncDirectoryOf(const std::string& path) {
+// Done where the system lets us: a folder the user may write but not read
+// cannot be opened, and some file systems cannot sync a directory at all.
+// Either way the new file is already in place, so this never fails the save.
+void SyncDirectoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Some file systems cannot sync a directory at all; that is no failure.
-    const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-    return CloseFd(fd) && synced;
+    if (fd < 0) return;
+    fsync(fd);
+    CloseFd(fd);
 }
 
 // Writes a file where it stands, as a plain "create or truncate" would:
@@ -224,6 +226,8 @@ Result Replace(const char* name, const uint8_t* data, size_t size) {
     // hard links is written where it is, so that the links stay one file.
     if (exists && S_ISLNK(st.st_mode)) return WriteWhere(name, data, size, true, true);
     if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteWhere(name, data, size, false, true);
+    // A pipe or a device in the file's place is never replaced by a file.
+    if (exists && !S_ISREG(st.st_mode)) return CREATE_FAILED;
 
     mode_t mode = 0;
     if (exists) {
@@ -240,11 +244,16 @@ Result Replace(const char* name, const uint8_t* data, size_t size) {
     const std::string target = name;
     std::string temp = target + ".tmpXXXXXX";
     const bool tempFails = g_fault == FAULT_CREATE || g_fault == FAULT_TEMP;
-    const int fd = tempFails ? -1 : mkostemp(temp.data(), O_CLOEXEC);
+    int fd = -1;
+    if (tempFails)
+        errno = EACCES;
+    else
+        fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         // A folder that may not be written, with a file in it that may: the
-        // file is written in place, as the plain form would.
-        if (exists && S_ISREG(st.st_mode)) return WriteWhere(name, data, size, false, true);
+        // file is written in place, as the plain form would. Any other reason
+        // (no descriptors, no inodes left) leaves the old file as it is.
+        if (exists && (errno == EACCES || errno == EPERM)) return WriteWhere(name, data, size, false, true);
         return CREATE_FAILED;
     }
     if (fchmod(fd, mode) != 0) {
@@ -263,7 +272,8 @@ Result Replace(const char* name, const uint8_t* data, size_t size) {
         unlink(temp.c_str());
         return CLOSE_FAILED;
     }
-    return SyncDirectoryOf(target) ? DONE : CLOSE_FAILED;
+    SyncDirectoryOf(target);
+    return DONE;
 }
 
 Result WriteInPlace(const char* name, const void* data, size_t size) {

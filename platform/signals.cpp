@@ -128,4 +128,13 @@ bool RestoreHeldTerminal() {
     return true;
 }
 
+SignalsHeldBack::SignalsHeldBack() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalsHeldBack::~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 }  // namespace con

@@ -4,6 +4,7 @@
 // the process by the same signal. Uses the operating system only.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -29,5 +30,19 @@ void ReleaseTerminal();
 // Gives the held terminal back now, once, as a signal does; safe in a signal
 // handler. False when nothing was held.
 bool RestoreHeldTerminal();
+
+// While one lives, the signals a user or the system sends to end a program
+// (INT, TERM, HUP, QUIT) are held back; they act when it ends. For the few
+// moments a file is being replaced, so that no temporary file is left behind.
+class SignalsHeldBack {
+public:
+    SignalsHeldBack();
+    ~SignalsHeldBack();
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace con

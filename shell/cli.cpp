@@ -11,6 +11,7 @@
 #include "correct/correct.h"
 #include "generate/generator.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "rows/rowfile.h"
 #include "shell/oddsfile.h"
 
@@ -136,7 +137,12 @@ int Export(const char* outName) {
         return DataError(std::string(outName) + ": is the row file itself; the export goes to another FILE");
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     errno = 0;
-    if (files::Replace(outName, bytes, text.size()) != files::DONE)
+    files::Result written = files::DONE;
+    {
+        const con::SignalsHeldBack held;
+        written = files::Replace(outName, bytes, text.size());
+    }
+    if (written != files::DONE)
         return DataError(std::string(outName) + ": cannot be written" + Cause() + "; left as it was");
     return 0;
 }
@@ -158,7 +164,12 @@ int Odds(const char* fileName) {
         SetManualOdds(static_cast<int16_t>(m));  // kept as odds typed in are
     }
     errno = 0;
-    if (WriteRowFile() != files::DONE)
+    files::Result saved = files::DONE;
+    {
+        const con::SignalsHeldBack held;
+        saved = WriteRowFile();
+    }
+    if (saved != files::DONE)
         return DataError(std::string(ROW_FILE_NAME) + ": cannot be saved" + Cause() + "; the previous file is kept");
     std::printf("%s: odds of the 13 matches from %s, set by hand (percent for 1, X, 2):\n", ROW_FILE_NAME,
                 name);
@@ -167,7 +178,10 @@ int Odds(const char* fileName) {
         for (const int16_t v : MatchOdds[m]) std::printf("  %3d.%d", v / 10, v % 10);
         std::printf("\n");
     }
-    return Finish(0);
+    // The odds are in play1.pl1 now: a summary that cannot be written is
+    // worth a word, but not a failure that would claim nothing changed.
+    if (Finish(0) != 0) std::fprintf(stderr, "radlot: %s: the odds were saved all the same\n", ROW_FILE_NAME);
+    return 0;
 }
 
 int Correct(const char* resultText) {
@@ -281,6 +295,9 @@ bool ParseResult(const char* text, Sign result[MATCH_COUNT]) {
 }
 
 int RunCommandLine(int argc, char** argv) {
+    // A write past a file-size limit fails as a write error (the save then
+    // removes its temporary file) instead of ending the command.
+    con::InstallSignalHandlers();
     const std::string_view command = argv[1];
     if (IsHelp(command) || command == "-V" || command == "--version") {
         if (argc > 2) return UsageError("'" + std::string(command) + "' takes no arguments");

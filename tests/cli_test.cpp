@@ -2,7 +2,9 @@
 // with arguments end to end in a folder of its own (export, odds, correct, the
 // usage errors), checking its output, its status and the files it leaves.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,7 +179,12 @@ protected:
         if (pid == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(127);
             const int i = open(input != nullptr ? in.c_str() : "/dev/null", O_RDONLY);
-            const int o = open((logs_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int o = open(stdoutTo_ != nullptr ? stdoutTo_ : (logs_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                               0644);
+            if (fileSizeLimit_ >= 0) {
+                const rlimit limit{static_cast<rlim_t>(fileSizeLimit_), static_cast<rlim_t>(fileSizeLimit_)};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+            }
             const int e = open((logs_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (i < 0 || o < 0 || e < 0) _exit(127);
             dup2(i, 0);
@@ -207,6 +214,8 @@ protected:
 
     fs::path dir_;
     fs::path logs_;
+    const char* stdoutTo_ = nullptr;  // standard output of the next runs, instead of the log
+    long fileSizeLimit_ = -1;         // RLIMIT_FSIZE of the next runs, in bytes
 };
 
 void Put16(Bytes& b, int v) {
@@ -388,6 +397,36 @@ TEST_F(CommandLine, OddsReplaceOnlyTheOddsAndMarkEveryMatchSetByHand) {
     const Outcome o = Run({"odds", "-"}, &input);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Get16(ReadAll(dir_ / "play1.pl1"), 2), 500);
+}
+
+// Nothing outside can make a command lose or half-write a file: a file-size
+// limit fails the save as a write error, with no temporary file left; a
+// summary that cannot be written does not hide that the odds were saved; a
+// pipe or a device named as the export's FILE is never replaced by a file.
+TEST_F(CommandLine, OutsideFailuresLeaveEveryFileWholeAndSayWhatHappened) {
+    WriteAll(dir_ / "week.csv", Repeat("45;30;25", 13));
+    fileSizeLimit_ = 100;
+    Outcome o = Run({"odds", "week.csv"});
+    fileSizeLimit_ = -1;
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(Folder().size(), 1u) << "no play1.pl1, no temporary file";
+
+    stdoutTo_ = "/dev/full";
+    o = Run({"odds", "week.csv"});
+    stdoutTo_ = nullptr;
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("saved all the same"), std::string::npos) << o.err;
+    EXPECT_EQ(Get16(ReadAll(dir_ / "play1.pl1"), 2), 450);
+
+    ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+    o = Run({"export", "-o", "pipe"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+    if (mknod((dir_ / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {  // a null device, where allowed
+        o = Run({"export", "-o", "device"});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_TRUE(fs::is_character_file(dir_ / "device"));
+    }
 }
 
 TEST_F(CommandLine, RefusedOddsFilesChangeNothingAndNameTheLine) {

@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "generate/generator.h"
+#include "generate/helper.h"
 #include "harness.h"
 #include "rows/grid.h"
 #include "rows/rowtable.h"
@@ -465,6 +468,30 @@ TEST_F(GeneratorTest, SecondThreadOnlyForLongRunsAndAsleepAfter) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
     const double used = static_cast<double>(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
     EXPECT_LT(used, 0.01);
+}
+
+// A system that gives the program no second thread (a process limit) does
+// not end it: the job runs on the calling thread alone, once, and nothing
+// waits for a helper that is not there.
+TEST_F(GeneratorTest, NoSecondThreadFromTheSystemLeavesTheJobToTheCaller) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The limit does not bind root, so the child runs as nobody.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(4);
+        const rlimit one{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(5);
+        HelperThread helper;
+        int runs = 0;
+        helper.RunBoth([](void* arg) { ++*static_cast<int*>(arg); }, &runs);
+        helper.RunBoth([](void* arg) { ++*static_cast<int*>(arg); }, &runs);
+        helper.Park();
+        _exit(runs == 2 && helper.Asleep() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the job ran other than once a call, 4: not nobody, 5: no limit";
 }
 
 // ---- on the screen ----

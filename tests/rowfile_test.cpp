@@ -573,6 +573,30 @@ TEST_F(RowFileTest, ReadOnlyFolderWithAWritableFileIsSavedInPlace) {
     EXPECT_EQ(Files(), std::set<std::string>{"play1.pl1"});
 }
 
+// A folder the user may write but not read: the new file is put in place, and
+// that its folder cannot be opened to make the entry lasting is no failure
+// (the program would otherwise say the old system was kept when it was not).
+TEST_F(RowFileTest, FolderThatCannotBeReadStillTakesTheSave) {
+    WriteFile("play1.pl1", HandMadeFile());
+    ASSERT_EQ(chmod("play1.pl1", 0666), 0);
+    StartWithOwnSystem(9);
+    const Bytes expected = RowFileContent();
+    ASSERT_EQ(chmod(".", 0333), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(4);
+        _exit(ExitStatusOf(SaveRowFile) == -1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(".", 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save reported a failure, 4: could not become nobody";
+    EXPECT_EQ(ReadFile("play1.pl1"), expected);
+    EXPECT_EQ(Files(), std::set<std::string>{"play1.pl1"});
+}
+
 // A link whose file is not there yet: the file is made through it, as a
 // plain create would.
 TEST_F(RowFileTest, LinkToAFileNotYetThereCreatesIt) {
