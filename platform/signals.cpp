@@ -44,16 +44,6 @@ const int kEndingSignals[] = {
 
 bool Fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
 
-void WriteAllRaw(int fd, const char* p, size_t left) {
-    while (left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
 void OnSignal(int sig, siginfo_t* info, void*) {
     const int savedErrno = errno;
     RestoreHeldTerminal();
@@ -126,6 +116,16 @@ bool RestoreHeldTerminal() {
     WriteAllRaw(h.fd, h.reset, h.length);
     tcsetattr(h.fd, TCSANOW, &h.modes);
     return true;
+}
+
+void WriteAllRaw(int fd, const char* p, size_t left) {
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
 }
 
 SignalsHeldBack::SignalsHeldBack() {

@@ -31,6 +31,10 @@ void ReleaseTerminal();
 // handler. False when nothing was held.
 bool RestoreHeldTerminal();
 
+// Writes all of p to fd, going on after an interrupted write and giving up at
+// an error; safe in a signal handler.
+void WriteAllRaw(int fd, const char* p, size_t left);
+
 // While one lives, the signals a user or the system sends to end a program
 // (INT, TERM, HUP, QUIT) are held back; they act when it ends. For the few
 // moments a file is being replaced, so that no temporary file is left behind.

@@ -12,6 +12,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/signals.h"
 #include "platform/terminal_backend.h"
 
 namespace con {
@@ -64,18 +65,6 @@ bool Showable(wchar_t wc) {
 
 // The DOS palette has blue in bit 0 and red in bit 2; curses the other way round.
 short SwapRedBlue(int c) { return static_cast<short>((c & 2) | ((c & 1) << 2) | ((c & 4) >> 2)); }
-
-void WriteAll(const std::string& s) {
-    const char* p = s.data();
-    size_t left = s.size();
-    while (left > 0) {
-        const ssize_t n = write(STDOUT_FILENO, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
 
 }  // namespace
 
@@ -288,7 +277,7 @@ void TerminalBackend::LeaveScreenVisible(const ScreenState& s, int rows) const {
     const int y = s.cursorY >= 1 && s.cursorY <= kLines ? s.cursorY : kLines;
     std::snprintf(pos, sizeof pos, "\x1b[%d;%dH\x1b[?25h", y, x);
     out += pos;
-    WriteAll(out);
+    WriteAllRaw(STDOUT_FILENO, out.data(), out.size());
 }
 
 }  // namespace con

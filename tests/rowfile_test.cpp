@@ -116,6 +116,23 @@ protected:
             return e.status;
         }
     }
+
+    // Runs check in a child process as nobody (root may write any file and
+    // folder, so only then do the permissions count) and gives the child's
+    // exit status: check's answer, 4 when it could not become nobody, -1 when
+    // it did not exit.
+    template <typename F>
+    int AsNobody(F&& check) {
+        const pid_t child = fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(4);
+            _exit(check());
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
 };
 
 TEST_F(RowFileTest, NoFileKeepsTheDefaultsAndWritesNothing) {
@@ -467,17 +484,10 @@ TEST_F(RowFileTest, ReadOnlyFileIsNotReplaced) {
     // keeps the file; root may write any file, so the save runs as nobody.
     ASSERT_EQ(chmod(".", 0777), 0);
     StartWithOwnSystem(2);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(4);
-        const int status = ExitStatusOf(SaveRowFile);
-        _exit(status == 1 && Text(30, 14, 19) == "Systemfel nummer 12" ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no system error 12, 4: could not become nobody";
+    const int status = AsNobody([this] {
+        return ExitStatusOf(SaveRowFile) == 1 && Text(30, 14, 19) == "Systemfel nummer 12" ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0) << "3: no system error 12, 4: could not become nobody";
     EXPECT_EQ(ReadFile("play1.pl1"), file);
     EXPECT_EQ(Files(), std::set<std::string>{"play1.pl1"});
 }
@@ -556,19 +566,12 @@ TEST_F(RowFileTest, ReadOnlyFolderWithAWritableFileIsSavedInPlace) {
     ASSERT_EQ(chmod(".", 0555), 0);
     StartWithOwnSystem(9);
     const Bytes expected = RowFileContent();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // root may write any folder, so the save runs as nobody.
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(4);
-        if (access(".", W_OK) == 0) _exit(5);
-        _exit(ExitStatusOf(SaveRowFile) == -1 ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = AsNobody([this] {
+        if (access(".", W_OK) == 0) return 5;
+        return ExitStatusOf(SaveRowFile) == -1 ? 0 : 3;
+    });
     chmod(".", 0700);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save failed, 4: could not become nobody, 5: folder writable";
+    EXPECT_EQ(status, 0) << "3: the save failed, 4: could not become nobody, 5: folder writable";
     EXPECT_EQ(ReadFile("play1.pl1"), expected);
     EXPECT_EQ(Files(), std::set<std::string>{"play1.pl1"});
 }
@@ -582,17 +585,9 @@ TEST_F(RowFileTest, FolderThatCannotBeReadStillTakesTheSave) {
     StartWithOwnSystem(9);
     const Bytes expected = RowFileContent();
     ASSERT_EQ(chmod(".", 0333), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(4);
-        _exit(ExitStatusOf(SaveRowFile) == -1 ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = AsNobody([this] { return ExitStatusOf(SaveRowFile) == -1 ? 0 : 3; });
     chmod(".", 0700);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save reported a failure, 4: could not become nobody";
+    EXPECT_EQ(status, 0) << "3: the save reported a failure, 4: could not become nobody";
     EXPECT_EQ(ReadFile("play1.pl1"), expected);
     EXPECT_EQ(Files(), std::set<std::string>{"play1.pl1"});
 }

@@ -14,6 +14,7 @@
 #   signal NAME                sends the signal to the running program
 #   expect_exit_status N       the program has ended with status N
 #   expect_terminal_restored   after the end: cooked mode with echo, main screen
+#   print_with_details_kept d|f  F4 F3, details and Joker kept, coupons or file
 #   stop_radlot                ends the pane and its tmux server
 # Every expectation waits up to $TIMEOUT seconds for the screen to match.
 BIN=${1:?usage: $0 /path/to/radlot}
@@ -108,6 +109,18 @@ type_text() { "${TMUX_CMD[@]}" send-keys -t radlot -l -- "$1"; }
 
 # The working directory the program runs in.
 run_dir() { echo "$WORK/run"; }
+
+# F4 F3 with the player's details and the Joker left as they are, up to the
+# question of coupons or file, answered with $1 (d or f).
+print_with_details_kept() {
+    keys F4 F3
+    expect_at 24 1 "Namn:"
+    keys Escape
+    expect_at 24 1 "Deltager i Joker (J/N):"
+    keys Escape
+    expect_at 24 1 "Utskrift på datakuponger eller på fil? (D/F):"
+    keys "$1"
+}
 
 resize() { "${TMUX_CMD[@]}" resize-window -t radlot -x "$1" -y "$2"; }
 

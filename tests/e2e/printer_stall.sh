@@ -21,18 +21,15 @@ children() { pgrep -P "$(program_pid)" || true; }
 
 # F4 F3 D with the details left as they are, from coupon 1, a pause after each.
 start_printing() {
-    keys F4 F3
-    expect_at 24 1 "Namn:"
-    keys Escape
-    expect_at 24 1 "Deltager i Joker (J/N):"
-    keys Escape
-    expect_at 24 1 "Utskrift på datakuponger eller på fil? (D/F):"
-    keys d
+    print_with_details_kept d
     expect_at 24 1 "Vilken kupong skall utskrift starta med (1-2):"
     type_text "1"; keys Enter
     expect_at 24 1 "Efter hur mång kuponger skall uppehåll göras (1-2):"
     type_text "1"; keys Enter
 }
+
+# Seconds since a time taken with `date +%s.%N`, to one decimal.
+seconds_since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
 
 _no_children() { [ -z "$(children)" ]; }
 
@@ -64,8 +61,7 @@ _has_text "Kontrollera" && fail "the coupon did not wait for the printer command
 [ -n "$(children)" ] || fail "no printer command running"
 TIMEOUT=30 eventually _has_text "Kontrollera att utskriften är korrekt" ||
     fail "no way back from the stalled printer within 30 s"
-back=$(date +%s.%N)
-elapsed=$(awk -v a="$started" -v b="$back" 'BEGIN { printf "%.1f", b - a }')
+elapsed=$(seconds_since "$started")
 echo "back from the stalled printer after ${elapsed} s (limit 10 s; measured from the second coupon question)"
 awk -v e="$elapsed" 'BEGIN { exit !(e >= 9 && e < 20) }' || fail "came back after ${elapsed} s, not after the 10 s limit"
 finish_after_failure
@@ -78,8 +74,7 @@ _has_text "Kontrollera" && fail "the coupon did not wait for the printer command
 started=$(date +%s.%N)
 keys Escape
 wait_for "Kontrollera att utskriften är korrekt"
-back=$(date +%s.%N)
-elapsed=$(awk -v a="$started" -v b="$back" 'BEGIN { printf "%.1f", b - a }')
+elapsed=$(seconds_since "$started")
 echo "back after ESC in ${elapsed} s"
 awk -v e="$elapsed" 'BEGIN { exit !(e < 5) }' || fail "ESC took ${elapsed} s"
 finish_after_failure

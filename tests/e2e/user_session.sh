@@ -132,13 +132,7 @@ LC_ALL=C grep -q $' \x8fsa \x99berg' "$PRINTER_OUT" || fail "the name is not in 
 LC_ALL=C grep -q $'12345\x1b \x07V\x84xj\x94' "$PRINTER_OUT" || fail "postcode and town not as typed"
 
 step "F4 F3 F: the coupons into radlot.res"
-keys F4 F3
-expect_at 24 1 "Namn:"
-keys Escape
-expect_at 24 1 "Deltager i Joker (J/N):"
-keys Escape
-expect_at 24 1 "Utskrift på datakuponger eller på fil? (D/F):"
-keys f
+print_with_details_kept f
 expect_at 24 40 "'1' = 46.2%"
 res="$(run_dir)/radlot.res"
 [ -s "$res" ] || fail "radlot.res was not written"
