@@ -1,7 +1,8 @@
 // Files chosen for "Läs veckan…" and "Läs odds…" that are larger than the
 // commands read: refused with the native program's own words and its own
 // limits, with 24 unsaved rows on the screen that stay, and the program
-// still working (a file of 1.2 GB is never read whole into the page).
+// still working (a file of 1.2 GB is never read whole into the page, nor
+// one chosen for "Öppna play1.pl1…").
 // RADLOT_BIN names the native program whose words the page's are.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -107,6 +108,12 @@ test('a file larger than the commands read is refused in their words; the rows s
     assert.equal(await screenText(page), before_, name);
     rmSync(path);
   }
+  // Of a row file only its head is read, as at the start: 1.2 GB of zeros is
+  // no play1.pl1.
+  const zeros = fileOf('enorm.pl1', '', 1200 * 1000 * 1000);
+  await choose('#open', zeros);
+  assert.equal(await noteSays('enorm.pl1'), 'enorm.pl1 är ingen play1.pl1 som programmet kan läsa; inget ändrat.');
+  rmSync(zeros);
   assert.equal(await rowCountSaved(), 24);
 
   // A draw file of exactly the limit is read, as natively.
