@@ -712,13 +712,10 @@
     for (const path of known.keys()) if (!now.has(path)) gone.push(path);
     if (puts.length === 0 && gone.length === 0) return;
     if (!db) {
-      // Nothing is kept: what changed is offered, once.
-      for (const p of puts) known.set(p.path, { sig: signature(p.st), stamp: p.st.mtime.getTime() });
-      for (const path of gone) {
-        known.delete(path);
-        unkept.delete(path);
-      }
-      if (puts.length > 0) cannotKeep(puts, 'ingen lagring');
+      // Nothing is kept: what changed is offered when the program ends
+      // (offerUnkept), and leaving the page asks until then.
+      for (const p of puts) if (!ownOffers.has(p.path)) unkept.add(p.path);
+      for (const path of unkept) if (!now.has(path)) unkept.delete(path);
       return;
     }
     const lost = [];  // [put, the other tab's entry]
@@ -788,6 +785,21 @@
     }
     note(names.join(', ') + ' kunde inte sparas i webbläsaren (' + reason + '); ' +
          (names.length === 1 ? 'filen' : 'filerna') + ' hämtas i stället.');
+  }
+
+  // Without a storage, the files the program changed and no storage kept are
+  // offered when it ends, as they stand.
+  function offerUnkept() {
+    if (db || unkept.size === 0) return;
+    const puts = [];
+    for (const path of unkept) {
+      try {
+        puts.push({ path, entry: { contents: FS.readFile(path) } });
+      } catch (err) {
+        // gone meanwhile
+      }
+    }
+    if (puts.length > 0) cannotKeep(puts, 'ingen lagring');
   }
 
   // Another tab wrote a guarded file between this tab's check and its write
@@ -1004,6 +1016,7 @@
       for (const b of document.querySelectorAll('#files button, #keys button')) b.disabled = true;
       $('end-text').textContent = status === 0 ? 'radlot har avslutats.' : 'radlot avbröts (status ' + status + ').';
       $('end').hidden = false;
+      offerUnkept();
       if (status !== 0) offerSetAside();
       $('restart').focus();
       return new Promise(() => {});  // the program's run is over
