@@ -28,8 +28,6 @@ namespace app {
 
 namespace {
 
-constexpr size_t ODDS_FILE_LIMIT = 1 << 20;  // far more than 13 lines need
-
 const char* const HELP =
     "Usage: radlot                   start the full-screen program (80x25 terminal)\n"
     "       radlot week FILE         read the week from the pools operator's draw\n"
@@ -142,7 +140,7 @@ int Odds(const char* fileName, bool targets) {
     const std::string name = InputName(fileName);
     std::string text;
     std::string problem;
-    if (!ReadTextFile(fileName, ODDS_FILE_LIMIT, "an odds file", text, problem))
+    if (!ReadTextFile(fileName, ODDS_FILE_LIMIT, ODDS_FILE_KIND, text, problem))
         return DataError(name + ": " + problem);
     const week::OddsFileRead read = week::ReadOddsText(text);
     if (!read.ok) {

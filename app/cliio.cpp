@@ -75,6 +75,8 @@ int SaveSystem(const rows::RowSystem& sys) {
     return DataError(std::string(rows::ROW_FILE_NAME) + ": cannot be saved" + Cause() + "; the previous file is kept");
 }
 
+std::string TooLargeFor(const char* what) { return std::string("too large for ") + what; }
+
 bool ReadTextFile(const char* name, size_t limit, const char* what, std::string& text, std::string& problem) {
     std::vector<uint8_t> bytes;
     // One byte past the limit tells a file that is too large.
@@ -87,7 +89,7 @@ bool ReadTextFile(const char* name, size_t limit, const char* what, std::string&
     }
     text.assign(bytes.begin(), bytes.end());
     if (text.size() > limit) {
-        problem = std::string("too large for ") + what;
+        problem = TooLargeFor(what);
         return false;
     }
     return true;
@@ -97,7 +99,6 @@ std::string InputName(const char* name) { return std::strcmp(name, "-") == 0 ? "
 
 namespace {
 constexpr size_t UPLOAD_FILE_LIMIT = 1 << 20;  // some 37,000 rows
-constexpr size_t WEEK_FILE_LIMIT = 4 << 20;    // the operator's draw data with room to spare
 }  // namespace
 
 bool RowsToCorrect(const char* fileName, std::vector<week::Row>& rows, int& status) {
@@ -152,7 +153,7 @@ bool ReadWeekFile(const char* fileName, week::WeekRead& week, int& status) {
     const std::string name = InputName(fileName);
     std::string text;
     std::string problem;
-    if (!ReadTextFile(fileName, WEEK_FILE_LIMIT, "a draw file", text, problem)) {
+    if (!ReadTextFile(fileName, WEEK_FILE_LIMIT, WEEK_FILE_KIND, text, problem)) {
         status = DataError(name + ": " + problem);
         return false;
     }

@@ -39,6 +39,15 @@ bool LoadSystem(rows::RowSystem& sys, bool needed, int& status);
 // another writer kept it locked, the write failed).
 int SaveSystem(const rows::RowSystem& sys);
 
+// The largest odds file and draw file read (by the commands, and by the
+// browser edition's file buttons), and what a refusal calls each.
+constexpr size_t ODDS_FILE_LIMIT = 1 << 20;  // far more than 13 lines need
+constexpr const char* ODDS_FILE_KIND = "an odds file";
+constexpr size_t WEEK_FILE_LIMIT = 4 << 20;  // the operator's draw data with room to spare
+constexpr const char* WEEK_FILE_KIND = "a draw file";
+// The problem of a file larger than the limit of its kind `what`.
+std::string TooLargeFor(const char* what);
+
 // The whole of a text file, or of standard input for "-", read blocking (a
 // pipe waits for its writer), at most `limit` bytes; `what` names the kind of
 // file in the problem when it is larger.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/cliio.h"
 #include "app/commandloop.h"
 #include "app/startup.h"
 #include "app/weekcmds.h"
@@ -139,12 +140,21 @@ void UpdateWeekPanel(const rows::RowSystem& sys) {
     con::ShowWeekPanel(PanelText(sys));
 }
 
+// A chosen file larger than the commands read is refused as they refuse it
+// (the page hands over no more of it than one byte past the limit).
+bool WithinLimit(const con::PageRequest& request, const std::string& name, size_t limit, const char* kind) {
+    if (request.size <= limit && request.data.size() <= limit) return true;
+    con::ShowPageNote(name + ": " + app::TooLargeFor(kind) + "; inget ändrat.");
+    return false;
+}
+
 // The week from the operator's draw file, as `radlot week` reads it: the
 // odds of the 13 matches (as typed in) and the sign targets they imply, on
 // the screen; the week's game for the export; and the panel.
 void ReadWeek(app::Program& program, const con::PageRequest& request, int16_t match) {
     rows::RowSystem& sys = program.sys;
     const std::string name = request.name.empty() ? "veckans fil" : request.name;
+    if (!WithinLimit(request, name, app::WEEK_FILE_LIMIT, app::WEEK_FILE_KIND)) return;
     week::WeekRead read = week::ReadWeekText(std::string(request.data.begin(), request.data.end()));
     if (!read.ok) {
         con::ShowPageNote(name + ": " + read.problem + "; inget ändrat.");
@@ -178,6 +188,7 @@ void ReadWeek(app::Program& program, const con::PageRequest& request, int16_t ma
 void ReadOdds(app::Program& program, const con::PageRequest& request, int16_t match) {
     rows::RowSystem& sys = program.sys;
     const std::string name = request.name.empty() ? "oddsfilen" : request.name;
+    if (!WithinLimit(request, name, app::ODDS_FILE_LIMIT, app::ODDS_FILE_KIND)) return;
     const week::OddsFileRead read = week::ReadOddsText(std::string(request.data.begin(), request.data.end()));
     if (!read.ok) {
         const std::string where = read.line > 0 ? "rad " + std::to_string(read.line) + ": " : "";
@@ -250,6 +261,17 @@ void DoPageRequests(app::Program& program, int16_t& row, int16_t& match) {
     if (!con::KeyWaiting()) con::WaitingAtMainScreen();
 }
 
+// A play1.pl1 in the browser's storage that the program cannot use ends the
+// start with system error 10, as it does in a terminal; the page then offers
+// the file and a start without it.
+void TellIfRowFileUnusable() {
+    std::vector<uint8_t> bytes;
+    const files::Result read = files::ReadHead(rows::ROW_FILE_NAME, rows::ROW_FILE_MAX_SIZE, bytes);
+    if (read == files::MISSING) return;
+    if (read == files::DONE && rows::RowFileContentUsable(bytes.data(), bytes.size())) return;
+    con::TellPageUnusable(rows::ROW_FILE_NAME);
+}
+
 }  // namespace
 
 int main() {
@@ -263,6 +285,12 @@ int main() {
     // and the user kept that one) is the user's to keep on disk too.
     con::OfferWhenWritten(rows::RECOVERY_FILE_NAME, rows::RECOVERY_FILE_NAME, false);
     app::SetMainScreenWork(DoPageRequests);
+    // Of a chosen file the page reads what the program's readers read: a
+    // row file's head, and one byte past the commands' limits.
+    con::SetPageReadLimit(con::PageAction::OPEN_ROWS, rows::ROW_FILE_MAX_SIZE);
+    con::SetPageReadLimit(con::PageAction::READ_ODDS, app::ODDS_FILE_LIMIT + 1);
+    con::SetPageReadLimit(con::PageAction::READ_WEEK, app::WEEK_FILE_LIMIT + 1);
+    TellIfRowFileUnusable();
     app::RunProgram(RunningProgram, con::BrowserProgramPath());
     con::ExitProgram(0);
 }

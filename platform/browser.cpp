@@ -62,6 +62,18 @@ EM_JS(int, radlot_js_request_size, (), {
 EM_JS(int, radlot_js_request_name_size, (), {
     return lengthBytesUTF8(Module.radlotPage.requests[0].name) + 1;
 });
+EM_JS(double, radlot_js_request_whole_size, (), {
+    return Module.radlotPage.requests[0].size;
+});
+EM_JS(void, radlot_js_read_limit, (int action, double bytes), {
+    Module.radlotPage.readLimit(action, bytes);
+});
+EM_JS(void, radlot_js_unusable, (const char* name), {
+    Module.radlotPage.unusable(UTF8ToString(name));
+});
+EM_JS(void, radlot_js_offered_by_program, (const char* path), {
+    Module.radlotPage.offeredByProgram(UTF8ToString(path));
+});
 EM_JS(void, radlot_js_request_take, (uint8_t* data, char* name, int nameSize), {
     const request = Module.radlotPage.requests.shift();
     HEAPU8.set(request.data, data);
@@ -247,6 +259,7 @@ bool TakePageRequest(PageRequest& request) {
     if (action < static_cast<int>(PageAction::OPEN_ROWS) || action > static_cast<int>(PageAction::READ_WEEK))
         return false;
     request.action = static_cast<PageAction>(action);
+    request.size = static_cast<uint64_t>(radlot_js_request_whole_size());
     request.data.assign(static_cast<size_t>(radlot_js_request_size()), 0);
     std::string name(static_cast<size_t>(radlot_js_request_name_size()), '\0');
     radlot_js_request_take(request.data.data(), name.data(), static_cast<int>(name.size()));
@@ -254,6 +267,12 @@ bool TakePageRequest(PageRequest& request) {
     request.name = name;
     return true;
 }
+
+void SetPageReadLimit(PageAction action, size_t bytes) {
+    radlot_js_read_limit(static_cast<int>(action), static_cast<double>(bytes));
+}
+
+void TellPageUnusable(const std::string& name) { radlot_js_unusable(name.c_str()); }
 
 void WaitingAtMainScreen() { CurrentBrowser.SetAtMainScreen(); }
 
@@ -274,6 +293,8 @@ void TellPageUnsaved(bool unsaved) { radlot_js_unsaved(unsaved ? 1 : 0); }
 
 void OfferWhenWritten(const std::string& path, const std::string& downloadName, bool take) {
     CurrentBrowser.Watch(path, downloadName, take);
+    // The page need not offer it again when the browser's storage cannot keep it.
+    radlot_js_offered_by_program(path.c_str());
 }
 
 }  // namespace con

@@ -38,8 +38,13 @@ enum class PageAction {
 struct PageRequest {
     PageAction action = PageAction::SAVE_ROWS;
     std::string name;           // the chosen file's name (UTF-8)
-    std::vector<uint8_t> data;  // and its bytes
+    std::vector<uint8_t> data;  // and its bytes, at most the action's read limit of them
+    uint64_t size = 0;          // the chosen file's whole size
 };
+// The most bytes of a chosen file that the page reads for the action: a file
+// larger than the program ever reads is never taken into the page whole.
+// Until it is set, the page reads none of a file for the action.
+void SetPageReadLimit(PageAction action, size_t bytes);
 // The next request from the page, in the order they were made; false when
 // there is none.
 bool TakePageRequest(PageRequest& request);
@@ -57,6 +62,12 @@ constexpr int PAGE_WAKE_KEY = Extended(0);
 // Whether the system on the screen has changes not saved: leaving the page
 // (closing it, reloading it) then asks first, as the browser asks.
 void TellPageUnsaved(bool unsaved);
+
+// A file of the working folder that the program cannot use: should the
+// program end with a failure while the file is as it is now, the page offers
+// it as a download and a new start with the file set aside (kept in the
+// browser's storage under another name).
+void TellPageUnusable(const std::string& name);
 
 // Offers bytes to the user as a file to keep (a download).
 void OfferDownload(const std::string& name, const std::vector<uint8_t>& data);

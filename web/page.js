@@ -256,6 +256,22 @@
     }
   }
 
+  // The page's own line on the screen, before the program's first screen.
+  function showWaiting(text) {
+    if (drawnOnce) return;
+    note(text);
+    const from = Math.floor((COLUMNS - text.length) / 2);
+    for (let i = 0; i < text.length; ++i) {
+      const at = (12 * COLUMNS + from + i) * 2;
+      const c = text.charCodeAt(i);
+      const code = c >= 0x20 && c < 0x7f ? c : glyphs ? glyphs.indexOf(c, 0x80) : -1;
+      shown[at] = code >= 0 ? code : 0x3f;
+      shown[at + 1] = 0x07;
+    }
+    drawAll();
+    updateTextCopy(new Set([12]));
+  }
+
   function drawCursorCell() {
     if (cursor.x >= 1 && cursor.x <= COLUMNS && cursor.y >= 1 && cursor.y <= LINES)
       drawCell(cursor.x - 1, cursor.y - 1);
@@ -437,9 +453,9 @@
 
   // ---- the file buttons ----
 
-  function request(action, name, data) {
+  function request(action, name, data, size) {
     if (finished) return;
-    requests.push({ action, name, data });
+    requests.push({ action, name, data, size: size === undefined ? data.length : size });
     if (waiter && waiter.wake) {
       const w = waiter;
       waiter = null;
@@ -449,11 +465,25 @@
     }
   }
 
+  // The most bytes of a chosen file read for each action, as the program
+  // sets them (readLimit): a larger file is never read whole, and the
+  // program, told its whole size, refuses it as its readers do.
+  const readLimits = new Map();
+
   function chooseFile(input, action) {
     input.value = '';
     input.onchange = async () => {
       const file = input.files[0];
-      if (file) request(action, file.name, new Uint8Array(await file.arrayBuffer()));
+      if (file) {
+        try {
+          const limit = readLimits.get(action) || 0;
+          const head = new Uint8Array(await file.slice(0, Math.min(file.size, limit)).arrayBuffer());
+          request(action, file.name, head, file.size);
+        } catch (err) {
+          // Gone from the disk since it was chosen, or not to be read.
+          note(file.name + ' kunde inte läsas (' + storeReason(err) + '); inget ändrat.');
+        }
+      }
       focusScreen();
     };
     input.click();
@@ -500,6 +530,11 @@
   const STORE_NAME = 'FILE_DATA';
   const STORE_VERSION = 21;
   const STORE_TIMEOUT_MS = 8000;
+  // The start waits no longer than this for each of the storage's opening and
+  // its first read: the program then starts without it.
+  const START_TIMEOUT_MS = 3000;
+  // A start that waits longer than this for the storage says so on the screen.
+  const WAIT_SHOWN_MS = 300;
 
   let folder = '';
   let db = null;  // the storage; null: the folder lasts as long as the page
@@ -512,25 +547,44 @@
   // Files the program checks against other programs' writes (refreshed
   // before the check): written back only over what this tab last saw.
   const guarded = new Set();
+  // Files the program offers as downloads itself whenever it writes them.
+  const ownOffers = new Set();
+  // Files of the folder that the storage has not kept (none, when it works):
+  // leaving the page loses them, so it asks first.
+  const unkept = new Set();
 
   function storeReason(err) {
     if (err && err.name && err.name !== 'Error') return err.name;
     return err && err.message ? err.message : String(err);
   }
 
-  // Runs out after STORE_TIMEOUT_MS, failing with a reason that says so.
-  function storeDeadline(fail) {
+  // Runs out after ms (STORE_TIMEOUT_MS when not given), failing with a
+  // reason that says so. (No default values of parameters here: the build's
+  // JavaScript minifier drops a constant used only in one.)
+  function storeDeadline(fail, given) {
+    const ms = given || STORE_TIMEOUT_MS;
     return setTimeout(() => {
-      const err = new Error('inget svar på ' + STORE_TIMEOUT_MS / 1000 + ' s');
+      const err = new Error('inget svar på ' + ms / 1000 + ' s');
       err.timedOut = true;
       fail(err);
-    }, STORE_TIMEOUT_MS);
+    }, ms);
   }
 
-  function openStore(name) {
+  function openStore(name, ms) {
     return new Promise((resolve, reject) => {
-      const timer = storeDeadline(reject);
-      const req = window.indexedDB.open(name, STORE_VERSION);
+      let late = false;
+      const timer = storeDeadline((err) => {
+        late = true;
+        reject(err);
+      }, ms);
+      let req;
+      try {
+        req = window.indexedDB.open(name, STORE_VERSION);
+      } catch (err) {
+        clearTimeout(timer);
+        reject(err);
+        return;
+      }
       req.onupgradeneeded = () => {
         const base = req.result;
         const store = base.objectStoreNames.contains(STORE_NAME)
@@ -539,7 +593,10 @@
       };
       req.onsuccess = () => {
         clearTimeout(timer);
-        resolve(req.result);
+        // An answer after the start went on without it: let go of it, so
+        // that no other tab's opening waits for this one.
+        if (late) req.result.close();
+        else resolve(req.result);
       };
       req.onerror = (e) => {
         e.preventDefault();
@@ -553,7 +610,7 @@
   // that gives the result from them. Resolves with that result once the
   // transaction is complete; rejects when it aborts, fails or runs out of time
   // (a request that fails aborts the whole transaction).
-  function transact(mode, work) {
+  function transact(mode, work, ms) {
     return new Promise((resolve, reject) => {
       let ended = false;
       let failure = null;
@@ -565,7 +622,7 @@
         if (err) reject(err);
         else resolve(value);
       };
-      const timer = storeDeadline(end);
+      const timer = storeDeadline(end, ms);
       try {
         const tx = db.transaction([STORE_NAME], mode);
         tx.oncomplete = () => end(null, result());
@@ -609,15 +666,20 @@
     known.set(path, { sig: signature(FS.stat(path)), stamp: timeOf(entry) });
   }
 
-  async function loadFolder() {
+  async function loadFolder(ms) {
     const stored = await transact('readonly', (store) => {
       const keys = store.getAllKeys();
       const values = store.getAll();
       return () => [keys.result, values.result];
-    });
+    }, ms);
     const paths = stored[0];
     for (let i = 0; i < paths.length; ++i) {
-      if (typeof paths[i] === 'string' && paths[i].startsWith(folder + '/')) writeLocal(paths[i], stored[1][i]);
+      if (typeof paths[i] !== 'string' || !paths[i].startsWith(folder + '/')) continue;
+      try {
+        writeLocal(paths[i], stored[1][i]);
+      } catch (err) {
+        // An entry the folder cannot hold is left in the storage, untouched.
+      }
     }
   }
 
@@ -635,7 +697,6 @@
   // storage that did not answer only after the next change: every wait for a
   // key would wait for it otherwise.
   async function writeBack() {
-    if (!db) return;
     const now = localFiles();
     let state = '';
     now.forEach((st, path) => { state += path + '=' + signature(st) + ';'; });
@@ -650,6 +711,13 @@
     });
     for (const path of known.keys()) if (!now.has(path)) gone.push(path);
     if (puts.length === 0 && gone.length === 0) return;
+    if (!db) {
+      // Nothing is kept: what changed is offered when the program ends
+      // (offerUnkept), and leaving the page asks until then.
+      for (const p of puts) if (!ownOffers.has(p.path)) unkept.add(p.path);
+      for (const path of unkept) if (!now.has(path)) unkept.delete(path);
+      return;
+    }
     const lost = [];  // [put, the other tab's entry]
     try {
       await transact('readwrite', (store) => {
@@ -682,24 +750,56 @@
         }
         for (const path of gone) store.delete(path);
       });
-      for (const p of puts) known.set(p.path, { sig: signature(p.st), stamp: p.st.mtime.getTime() });
-      for (const path of gone) known.delete(path);
+      for (const p of puts) {
+        known.set(p.path, { sig: signature(p.st), stamp: p.st.mtime.getTime() });
+        unkept.delete(p.path);
+      }
+      for (const path of gone) {
+        known.delete(path);
+        unkept.delete(path);
+      }
       if (failing) note('Webbläsaren sparar filerna igen.');
       failing = false;
       for (const pair of lost) keepTheirs(pair[0], pair[1]);
     } catch (err) {
       failing = true;
       if (!err.timedOut) tried = '';
-      const names = puts.map((p) => p.path.slice(folder.length + 1));
-      if (names.length === 0) {
+      if (puts.length === 0) {
         note('Webbläsarens lagring kunde inte ändras (' + storeReason(err) + ').');
         return;
       }
-      // The downloads first: their own note gives way to the one that says why.
-      for (let i = 0; i < puts.length; ++i) offerOnce(names[i], puts[i].entry.contents);
-      note(names.join(', ') + ' kunde inte sparas i webbläsaren (' + storeReason(err) + '); ' +
-           (names.length === 1 ? 'filen' : 'filerna') + ' hämtas i stället.');
+      cannotKeep(puts, storeReason(err));
     }
+  }
+
+  // Files the storage could not keep are offered as downloads instead (those
+  // the program offers itself, it has offered), and leaving the page asks
+  // first.
+  function cannotKeep(puts, reason) {
+    const names = puts.map((p) => p.path.slice(folder.length + 1));
+    // The downloads first: their own note gives way to the one that says why.
+    for (let i = 0; i < puts.length; ++i) {
+      if (ownOffers.has(puts[i].path)) continue;
+      offerOnce(names[i], puts[i].entry.contents);
+      unkept.add(puts[i].path);
+    }
+    note(names.join(', ') + ' kunde inte sparas i webbläsaren (' + reason + '); ' +
+         (names.length === 1 ? 'filen' : 'filerna') + ' hämtas i stället.');
+  }
+
+  // Without a storage, the files the program changed and no storage kept are
+  // offered when it ends, as they stand.
+  function offerUnkept() {
+    if (db || unkept.size === 0) return;
+    const puts = [];
+    for (const path of unkept) {
+      try {
+        puts.push({ path, entry: { contents: FS.readFile(path) } });
+      } catch (err) {
+        // gone meanwhile
+      }
+    }
+    if (puts.length > 0) cannotKeep(puts, 'ingen lagring');
   }
 
   // Another tab wrote a guarded file between this tab's check and its write
@@ -740,10 +840,11 @@
   let channel = null;
   let blink = null;  // the cursor's blink, until the program ends
   const downloadUrls = [];  // the downloads' addresses and when they were made
-  // The system on the screen has changes not saved: leaving asks first.
+  // The system on the screen has changes not saved, or the storage did not
+  // keep a file: leaving asks first.
   let unsavedRows = false;
   window.addEventListener('beforeunload', (e) => {
-    if (unsavedRows && !finished) {
+    if ((unsavedRows && !finished) || unkept.size > 0) {
       e.preventDefault();
       e.returnValue = '';
     }
@@ -780,15 +881,18 @@
         note('');
         return 0;
       }
+      const waiting = setTimeout(() => showWaiting('Väntar på webbläsarens lagring.'), WAIT_SHOWN_MS);
       try {
-        db = await openStore(folder);
-        await loadFolder();
+        db = await openStore(folder, START_TIMEOUT_MS);
+        await loadFolder(START_TIMEOUT_MS);
       } catch (err) {
+        if (db) db.close();
         db = null;
         lastingNote = 'Webbläsarens lagring kunde inte läsas (' + storeReason(err) +
                       '): play1.pl1 finns bara tills sidan stängs.';
-        note('');
       }
+      clearTimeout(waiting);
+      note('');
       return db ? 1 : 0;
     },
 
@@ -880,6 +984,23 @@
     note,
     weekPanel,
 
+    readLimit(action, bytes) {
+      readLimits.set(action, bytes);
+    },
+
+    offeredByProgram(name) {
+      ownOffers.add(name.startsWith('/') ? name : folder + '/' + name);
+    },
+
+    unusable(name) {
+      const path = folder + '/' + name;
+      try {
+        unusableFile = { name, path, sig: signature(FS.stat(path)) };
+      } catch (err) {
+        unusableFile = null;
+      }
+    },
+
     unsaved(flag) {
       unsavedRows = flag;
     },
@@ -895,9 +1016,88 @@
       for (const b of document.querySelectorAll('#files button, #keys button')) b.disabled = true;
       $('end-text').textContent = status === 0 ? 'radlot har avslutats.' : 'radlot avbröts (status ' + status + ').';
       $('end').hidden = false;
+      offerUnkept();
+      if (status !== 0) offerSetAside();
       $('restart').focus();
       return new Promise(() => {});  // the program's run is over
     },
+  };
+
+  // ---- a file the program cannot use ----
+  //
+  // The program ended with its system error over a file of the folder it
+  // cannot use (a damaged play1.pl1), which would end every start: that
+  // file is offered as a download, and a new start without it, the file
+  // set aside in the storage under a name of its own.
+
+  let unusableFile = null;  // {name, path, sig} as the program named it
+
+  function asideName(name) {
+    const dot = name.lastIndexOf('.');
+    const stem = dot > 0 ? name.slice(0, dot) : name;
+    const ext = dot > 0 ? name.slice(dot) : '';
+    for (let n = 1; ; ++n) {
+      const aside = stem + '-skadad' + (n > 1 ? '-' + n : '') + ext;
+      if (!FS.analyzePath(folder + '/' + aside).exists) return aside;
+    }
+  }
+
+  function offerSetAside() {
+    const f = unusableFile;
+    if (!f) return;
+    let st = null;
+    try {
+      st = FS.stat(f.path);
+    } catch (err) {
+      return;
+    }
+    if (signature(st) !== f.sig) return;  // another file by now
+    const aside = asideName(f.name);
+    $('aside-text').textContent = f.name + ' i webbläsaren kan inte läsas. Hämta den, eller börja med ett tomt ' +
+      'system: den skadade filen sparas då i webbläsaren som ' + aside + '.';
+    $('aside-get').hidden = !FS.isFile(st.mode);
+    $('aside-get').onclick = () => Module.radlotPage.download(aside, FS.readFile(f.path));
+    $('aside-start').onclick = () => setAside(f, aside);
+    $('aside').hidden = false;
+  }
+
+  // Moves the stored file to its new name (unless another tab has written
+  // it since) and starts anew.
+  async function setAside(f, aside) {
+    $('aside-start').disabled = true;
+    try {
+      if (db) {
+        const k = known.get(f.path);
+        await transact('readwrite', (store) => {
+          const req = store.get(f.path);
+          req.onsuccess = () => {
+            const there = req.result;
+            if (!there || (k && timeOf(there) !== k.stamp)) return;
+            store.put(there, folder + '/' + aside);
+            store.delete(f.path);
+          };
+        });
+      }
+      unkept.clear();
+      window.location.reload();
+    } catch (err) {
+      $('aside-start').disabled = false;
+      note(f.name + ' kunde inte flyttas undan i webbläsaren (' + storeReason(err) + ').');
+    }
+  }
+
+  // The program stopped on an error of its own runtime: the page says so
+  // and offers a new start, instead of a screen that no longer answers.
+  Module.onAbort = (what) => {
+    if (finished) return;
+    finished = true;
+    keys.length = 0;
+    requests.length = 0;
+    clearInterval(blink);
+    blink = null;
+    for (const b of document.querySelectorAll('#files button, #keys button')) b.disabled = true;
+    $('end-text').textContent = 'radlot stannade av ett fel (' + String(what) + ').';
+    $('end').hidden = false;
   };
 
   function lineText(y) {

@@ -110,7 +110,10 @@ const manifest = {
 
 // The service worker keeps the folder's files in a cache named after the
 // page's content: a new build is a new cache, and the old one goes once the
-// new worker takes over. Every request is answered from the cache first.
+// new worker takes over. The new cache's files come from the host, past the
+// browser's HTTP cache, which a host that sends no cache headers lets hold
+// the old build's files for days. Every request is answered from the cache
+// first.
 const FILES = ['./', 'index.html', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 const version = createHash('sha256').update(index).digest('hex').slice(0, 16);
 const worker = `// radlot's service worker: the page and its files, kept for use offline.
@@ -119,7 +122,8 @@ const CACHE = 'radlot-${version}';
 const FILES = ${JSON.stringify(FILES)};
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  const fresh = FILES.map((file) => new Request(file, { cache: 'reload' }));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

@@ -4,13 +4,16 @@
 // turning it, every button reachable and of a finger's size, a number typed
 // through the page's field across taps of the key buttons, taps on the
 // screen's labels and on a menu's choice buttons, the text copy of the
-// screen, no timer once the program has ended; and the installable folder
-// from a local web server, its service worker keeping the page for use
-// without the network.
+// screen, a long file name in the note, no timer once the program has
+// ended; and the installable folder from a local web server, its service
+// worker keeping the page for use without the network and taking a new
+// build from a host that sends no cache headers.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { extname, join, sep } from 'node:path';
 import { root, page_url, startBrowser, openRadlot, screen, screenText, waitFor, waitGone, keys } from './lib.mjs';
 
@@ -310,6 +313,29 @@ test('a download says so until the next key; the keys are the screen\'s again af
   assert.deepEqual(taken, []);
 });
 
+test('a long file name in the note wraps inside the window, upright and on its side', async () => {
+  for (const length of [58, 200]) {
+    const name = 'v'.repeat(length - 4) + '.csv';
+    for (const size of [PORTRAIT, LANDSCAPE]) {
+      await turn(size);
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.tap('#odds')]);
+      await chooser.setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from('1;2;3\n') });
+      await page.waitForFunction((n) => document.getElementById('note').textContent.startsWith(n + ': '), name);
+      assert.deepEqual(await layoutProblems(), [], `${length} characters, ${size.width} x ${size.height}`);
+      // All of the note shows: nothing of it cut off or outside the window.
+      const note = await page.evaluate(() => {
+        const n = document.getElementById('note');
+        const r = n.getBoundingClientRect();
+        return { left: r.left, right: r.right, scroll: n.scrollWidth, client: n.clientWidth, width: document.documentElement.clientWidth };
+      });
+      assert.ok(note.left >= 0 && note.right <= note.width && note.scroll <= note.client, JSON.stringify(note));
+    }
+  }
+  await turn(PORTRAIT);
+  await page.tap('#keys [data-key="PageDown"]');
+  await page.waitForFunction(() => document.getElementById('note').textContent === '');
+});
+
 test('no timer runs once the program has ended', async () => {
   assert.ok((await page.evaluate(() => window.activeTimers())) > 0);  // the cursor's blink
   await keys(page, 'F4', 'F2');
@@ -328,8 +354,13 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-function serve(folder) {
+// A static web server for a folder (`folder` of the answer may change
+// later); lastModified: each file's Last-Modified, as a host that sends no
+// other cache headers gives it.
+function serve(folder, lastModified = null) {
+  const served = { folder };
   const server = createServer((req, res) => {
+    folder = served.folder;
     let path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     if (path.endsWith('/')) path += 'index.html';
     const file = join(folder, path);
@@ -338,9 +369,12 @@ function serve(folder) {
       res.end();
       return;
     }
-    res.writeHead(200, { 'content-type': TYPES[extname(file)] || 'application/octet-stream' });
+    const headers = { 'content-type': TYPES[extname(file)] || 'application/octet-stream' };
+    if (lastModified) headers['last-modified'] = lastModified.toUTCString();
+    res.writeHead(200, headers);
     res.end(readFileSync(file));
   });
+  server.served = served;
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -391,6 +425,70 @@ test('the installable folder from a web server: manifest, icons, and the page ke
   } finally {
     server.close();
     await phone.close();
+  }
+});
+
+// Two builds of the installable folder from the page, the second told apart
+// by a mark in its page.
+function twoBuilds() {
+  const work = mkdtempSync(join(tmpdir(), 'radlot-web-site-'));
+  const html = readFileSync(join(root, 'build-web/radlot.html'), 'utf8');
+  const builds = [];
+  for (const n of [1, 2]) {
+    const page = join(work, `radlot-${n}.html`);
+    writeFileSync(page, html.replace('<title>', `<meta name="radlot-build" content="${n}">\n<title>`));
+    const out = join(work, `site-${n}`);
+    execFileSync(process.execPath, [join(root, 'web/site.mjs'), page, out]);
+    const cache = readFileSync(join(out, 'sw.js'), 'utf8').match(/const CACHE = '(radlot-[0-9a-f]+)'/)[1];
+    builds.push({ folder: out, cache });
+  }
+  return { work, builds };
+}
+
+test('a new build reaches an installed page from a host that sends no cache headers and old files', async () => {
+  const { work, builds } = twoBuilds();
+  const month = new Date(Date.now() - 30 * 24 * 3600 * 1000);
+  const server = await serve(builds[0].folder, month);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const phone = await startBrowser(PHONE);
+  const build = (p) => p.evaluate(() => document.querySelector('meta[name="radlot-build"]').content);
+  try {
+    const p = await phone.context.newPage();
+    await p.goto(url);
+    await p.evaluate(() => window.radlot.ready);
+    await p.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+    assert.equal(await build(p), '1');
+
+    // The host gets the new build; the page is opened again with the network.
+    server.served.folder = builds[1].folder;
+    await p.reload();
+    await p.evaluate(() => window.radlot.ready);
+    // The new worker takes over with a cache of the new build's files.
+    let names = [];
+    for (let tries = 0; tries < 200 && names.join() !== builds[1].cache; ++tries) {
+      await p.waitForTimeout(100);
+      names = await p.evaluate(() => caches.keys());
+    }
+    assert.deepEqual(names, [builds[1].cache]);
+    const cached = await p.evaluate(async (name) => {
+      const cache = await caches.open(name);
+      const marks = [];
+      for (const file of ['./', 'index.html']) {
+        const kept = await cache.match(file);
+        marks.push(kept ? (await kept.text()).match(/name="radlot-build" content="(\d)"/)[1] : `no ${file} in ${(await cache.keys()).map((r) => r.url)}`);
+      }
+      return marks;
+    }, builds[1].cache);
+    assert.deepEqual(cached, ['2', '2']);
+    // And the next opening shows it.
+    await p.reload();
+    await p.evaluate(() => window.radlot.ready);
+    assert.equal(await build(p), '2');
+  } finally {
+    server.close();
+    server.closeAllConnections();
+    await phone.close();
+    rmSync(work, { recursive: true, force: true });
   }
 });
 

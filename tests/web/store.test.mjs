@@ -1,12 +1,13 @@
 // The browser's storage shared and failing: two tabs of the page that both
-// save play1.pl1, and a storage whose writes abort or never answer. Run by
+// save play1.pl1, a storage whose writes abort or never answer, a browser
+// with no storage to be had, and a damaged play1.pl1 in the storage. Run by
 // the test command (tests/web/run.sh).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startBrowser, openRadlot, screenText, waitFor, waitGone, keys, type } from './lib.mjs';
+import { startBrowser, openRadlot, page_url, screenText, waitFor, waitGone, keys, type } from './lib.mjs';
 
 const CHANGED = 'play1.pl1 har ändrats av ett annat program. Skriva över den (J/N)?';
 const OFFER = 'finns i play1.sav. Ta det (J/N)?';
@@ -275,6 +276,150 @@ test('a storage that cannot be read at the start: said so, and the program works
     await askSave(page);
     await keys(page, 'j');
     await ended(page);
+  } finally {
+    await browser.close();
+  }
+});
+
+// Whether leaving the page (closing the tab, reloading it) asks first.
+async function leavingAsks(page) {
+  return page.evaluate(() => {
+    const e = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+}
+
+// A browser without a storage to be had, each way it can lack one.
+const NO_STORE = {
+  'throws': () => Object.defineProperty(window, 'indexedDB', {
+    get() { throw new DOMException('nicht erlaubt', 'SecurityError'); }, configurable: true,
+  }),
+  'is missing': () => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }),
+  'throws at the opening': () => {
+    IDBFactory.prototype.open = () => { throw new DOMException('nicht erlaubt', 'InvalidStateError'); };
+  },
+  'fails to open': () => {
+    IDBFactory.prototype.open = () => {
+      const req = { error: new DOMException('kaputt', 'UnknownError') };
+      setTimeout(() => req.onerror && req.onerror({ preventDefault() {} }), 10);
+      return req;
+    };
+  },
+  'never answers': () => {
+    IDBFactory.prototype.open = () => ({});
+  },
+};
+
+for (const [how, lack] of Object.entries(NO_STORE)) {
+  test(`a storage that ${how}: the page starts, says so, and J downloads the rows it cannot keep`, async (t) => {
+    const browser = await startBrowser();
+    try {
+      await browser.context.addInitScript(lack);
+      const page = await browser.context.newPage();
+      const errors = [];
+      page.on('pageerror', (err) => errors.push(String(err)));
+      const start = Date.now();
+      await page.goto(page_url);
+      if (how === 'never answers') {
+        // Not a blank screen meanwhile: the screen and the note say what it waits for.
+        await page.waitForFunction(() => window.radlot.screen()[12].includes('Väntar på webbläsarens lagring'));
+        assert.equal(await noteText(page), 'Väntar på webbläsarens lagring.');
+      }
+      await page.evaluate(() => window.radlot.ready);
+      t.diagnostic(`the first screen after ${Date.now() - start} ms`);
+      await waitFor(page, 'STRYKTIPSET');
+      assert.match(await noteText(page), /^Webbläsar(en sparar inga filer här|ens lagring kunde inte läsas \(.+\)): play1\.pl1 finns bara tills sidan stängs\.$/);
+      await drawRows(page, 24);
+      assert.equal(await leavingAsks(page), true);
+      await askSave(page);
+      const kept = await downloadAfter(page, () => keys(page, 'j'));
+      assert.equal(kept.name, 'play1.pl1');
+      assert.equal(rowCount(kept.bytes), 24);
+      await ended(page);
+      assert.equal(await noteText(page), 'play1.pl1 kunde inte sparas i webbläsaren (ingen lagring); filen hämtas i stället.');
+      // The rows are in a download only: leaving still asks.
+      assert.equal(await leavingAsks(page), true);
+      assert.deepEqual(errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+}
+
+// play1.pl1 as stored by the page: its entry in the storage.
+async function store(page, key, entry) {
+  await page.evaluate(([k, e]) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/radlot');
+    open.onsuccess = () => {
+      const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+      const value = { timestamp: new Date(), mode: e.mode, contents: e.contents && Uint8Array.from(e.contents) };
+      if (!e.contents) delete value.contents;
+      tx.objectStore('FILE_DATA').put(value, k);
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onabort = () => reject(tx.error);
+    };
+    open.onerror = () => reject(open.error);
+  }), [key, entry]);
+}
+
+async function storedKeys(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/radlot');
+    open.onsuccess = () => {
+      const req = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').getAllKeys();
+      req.onsuccess = () => { open.result.close(); resolve(req.result); };
+      req.onerror = () => reject(req.error);
+    };
+    open.onerror = () => reject(open.error);
+  }));
+}
+
+test('a damaged play1.pl1 in the storage: offered as a download, and a start without it that keeps it aside', async () => {
+  const browser = await startBrowser();
+  try {
+    const page = await openRadlot(browser.context);
+    await waitFor(page, 'STRYKTIPSET');
+    const good = await rowFile(page, 12);
+    const damaged = [
+      // [what, entry, the name it is kept under]
+      ['a row count of 0', { mode: 0o100644, contents: Array.from(good).map((b, i) => (i < 2 ? 0 : b)) }, 'play1-skadad.pl1'],
+      ['three bytes', { mode: 0o100644, contents: [1, 2, 3] }, 'play1-skadad-2.pl1'],
+      ['a folder', { mode: 0o40755 }, 'play1-skadad-3.pl1'],
+    ];
+    for (const [what, entry, aside] of damaged) {
+      await store(page, '/radlot/play1.pl1', entry);
+      await page.reload();
+      await page.evaluate(() => window.radlot.ready);
+      await waitFor(page, 'Systemfel nummer 10');
+      await ended(page);
+      assert.match(await page.textContent('#aside-text'), new RegExp(`^play1\\.pl1 i webbläsaren kan inte läsas\\..* som ${aside.replace('.', '\\.')}\\.$`), what);
+      if (entry.contents) {
+        const dl = await downloadAfter(page, () => page.click('#aside-get'));
+        assert.equal(dl.name, aside, what);
+        assert.deepEqual(Array.from(dl.bytes), entry.contents, what);
+      } else {
+        assert.equal(await page.isHidden('#aside-get'), true, what);
+      }
+      // Starting anew gives the same error while the file is there.
+      await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
+      await page.evaluate(() => window.radlot.ready);
+      await waitFor(page, 'Systemfel nummer 10');
+      await ended(page);
+      await Promise.all([page.waitForEvent('load'), page.click('#aside-start')]);
+      await page.evaluate(() => window.radlot.ready);
+      await waitFor(page, 'STRYKTIPSET');
+      assert.doesNotMatch(await screenText(page), /Systemfel/, what);
+      const keys_ = await storedKeys(page);
+      assert.ok(keys_.includes('/radlot/' + aside), `${what}: ${keys_}`);
+      assert.ok(!keys_.includes('/radlot/play1.pl1'), `${what}: ${keys_}`);
+    }
+    // The empty system is saved as usual.
+    await drawRows(page, 30);
+    await askSave(page);
+    await keys(page, 'j');
+    await ended(page);
+    assert.equal(await rowsShown(await openRadlot(browser.context)), 30);
   } finally {
     await browser.close();
   }
