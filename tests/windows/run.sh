@@ -129,9 +129,10 @@ if [ -n "$linux" ]; then
   # A read-only play1.pl1 is never replaced; a folder is named as one.
   for args in "draw --rows 20" "week folder" "odds folder" "export -o folder"; do
     # shellcheck disable=SC2086
-    (cd "$WORK/windows" && wine "$exe" $args >/dev/null 2>"$WORK/err-windows"; echo $? >"$WORK/status-windows")
+    (cd "$WORK/windows" && { wine "$exe" $args >/dev/null 2>"$WORK/err-windows" && echo 0 || echo $?; } \
+      >"$WORK/status-windows")
     # shellcheck disable=SC2086
-    (cd "$WORK/linux" && "$linux" $args >/dev/null 2>"$WORK/err-linux"; echo $? >"$WORK/status-linux")
+    (cd "$WORK/linux" && { "$linux" $args >/dev/null 2>"$WORK/err-linux" && echo 0 || echo $?; } >"$WORK/status-linux")
     tr -d '\r' <"$WORK/err-windows" >"$WORK/said-windows"
     [ "$(cat "$WORK/status-windows")" = "$(cat "$WORK/status-linux")" ] ||
       fail "radlot $args: status $(cat "$WORK/status-windows") on Windows, $(cat "$WORK/status-linux") on Linux"
