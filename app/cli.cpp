@@ -130,6 +130,8 @@ int Export(const char* outName, const char* gameName) {
         const con::SignalsHeldBack held;
         written = files::Replace(outName, bytes, text.size());
     }
+    if (written == files::IN_USE)
+        return DataError(std::string(outName) + ": cannot be written (in use by another program); left as it was");
     if (written != files::DONE)
         return DataError(std::string(outName) + ": cannot be written" + Cause() + "; left as it was");
     return 0;

@@ -372,6 +372,12 @@ Result CloseStream(std::FILE* file) { return std::fclose(file) == 0 ? DONE : CLO
 
 Result Replace(const char* name, const uint8_t* data, size_t size) {
     struct stat st {};
+    // A file marked read-only (no one may write it) stays as it is, for root
+    // too, as a read-only file does on every system; a folder is no file.
+    if (stat(name, &st) == 0 && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0))) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        return CREATE_FAILED;
+    }
     const bool exists = lstat(name, &st) == 0;
     // A link is written through by its name; a file that is one of several
     // hard links is written where it is, so that the links stay one file.

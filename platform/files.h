@@ -29,6 +29,8 @@ enum Result {
     CLOSE_FAILED,   // read whole, or written whole, but not closed (or put in place) cleanly
     CREATE_FAILED,  // the file to write could not be created or opened
     WRITE_FAILED,   // not every byte was written
+    IN_USE,         // another program held the file open for the whole of a replace's wait,
+                    // where an open file cannot be replaced (Windows): nothing written
 };
 
 // ---- knowing a file again ----
@@ -104,7 +106,11 @@ Result CloseStream(std::FILE* file);
 // through by its own name, a file with several hard links stays one file, and
 // a file the user may write in a folder where no new file can be made is
 // written where it stands. A failure part way through an in-place write
-// leaves the file truncated to what was written.
+// leaves the file truncated to what was written. A file marked read-only
+// (writable by no one; on Windows its read-only attribute) is never replaced,
+// by root neither, and a folder is no file: CREATE_FAILED, with EACCES and
+// EISDIR. Where an open file cannot be replaced (Windows), a file another
+// program holds open is waited for a moment, then IN_USE.
 Result Replace(const char* name, const uint8_t* data, size_t size);
 
 // Creates or truncates `name` and writes data to it, as a plain "create or
@@ -209,6 +215,13 @@ unsigned NewFileMode();
 // absolute paths; empty when they cannot be told.
 std::string CurrentFolder();
 std::string HomeFolder();
+// What the system's own paths put between a folder and a name in it, as a
+// path made of one of those folders and a name is written for the user.
+#ifdef _WIN32
+constexpr char FOLDER_SEPARATOR = '\\';
+#else
+constexpr char FOLDER_SEPARATOR = '/';
+#endif
 
 // ---- for the tests ----
 

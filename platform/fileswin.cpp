@@ -81,12 +81,34 @@ std::string Narrow(const wchar_t* wide) {
 
 namespace {
 
+// A folder cannot be opened as a file: the system says access is denied,
+// where the program says what it is, as on other systems.
+void SetOpenErrno(const std::wstring& name) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = error == ERROR_ACCESS_DENIED ? GetFileAttributesW(name.c_str()) : INVALID_FILE_ATTRIBUTES;
+    errno =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : ErrnoOf(error);
+}
+
+// How long a reader or a replace waits for another program to let go of a
+// file it holds: a replace in progress holds the file for moments, and so
+// does a reader (another radlot reading play1.pl1 as it starts), and while a
+// reader holds it the file cannot be replaced.
+constexpr ULONGLONG IN_USE_WAIT_MS = 1000;
+
+// A file held by a replace in progress is waited for, up to IN_USE_WAIT_MS.
 HANDLE OpenForReading(const char* name) {
-    const HANDLE h =
-        CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) SetErrno();
-    return h;
+    const std::wstring wide = Wide(name);
+    const ULONGLONG deadline = GetTickCount64() + IN_USE_WAIT_MS;
+    for (;;) {
+        const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        if (GetLastError() != ERROR_SHARING_VIOLATION || GetTickCount64() >= deadline) break;
+        Sleep(10);
+    }
+    SetOpenErrno(wide);
+    return INVALID_HANDLE_VALUE;
 }
 
 bool Regular(HANDLE h) {
@@ -217,22 +239,49 @@ Result WriteWhere(const char* name, const uint8_t* data, size_t size, bool creat
     return synced && closed ? DONE : CLOSE_FAILED;
 }
 
+// The errors of a file that another program holds open.
+bool InUse(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_USER_MAPPED_FILE;
+}
+
 // Puts the whole temporary file in the target's place: over an existing file
 // with ReplaceFileW (the old file's attributes and security kept), else with
-// a move that is on the disk before it returns.
+// a move that is on the disk before it returns. While another program holds
+// the target open (a file that no one else may open at all is not held),
+// waited for up to IN_USE_WAIT_MS, and after that errno is EBUSY; the
+// replace itself is not tried meanwhile (a failed one may leave a file of
+// its own behind). False when it could not be done, with errno set.
 bool PutInPlace(const std::wstring& temp, const std::wstring& target, bool exists, DWORD attributes) {
-    if (exists &&
-        ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
-        // Kept by the system already; set again where a system does not.
-        SetFileAttributesW(target.c_str(), attributes);
-        return true;
+    const ULONGLONG deadline = GetTickCount64() + IN_USE_WAIT_MS;
+    DWORD error = ERROR_SUCCESS;
+    for (;;) {
+        const HANDLE alone = exists ? CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
+                                    : INVALID_HANDLE_VALUE;
+        const bool held = exists && alone == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+        if (alone != INVALID_HANDLE_VALUE) CloseHandle(alone);
+        if (held) {
+            error = ERROR_SHARING_VIOLATION;
+        } else {
+            if (exists && ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                       nullptr) != 0) {
+                // Kept by the system already; set again where a system does not.
+                SetFileAttributesW(target.c_str(), attributes);
+                return true;
+            }
+            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+                if (exists) SetFileAttributesW(target.c_str(), attributes);
+                return true;
+            }
+            error = GetLastError();
+            if (!InUse(error)) break;
+        }
+        if (GetTickCount64() >= deadline) break;
+        Sleep(10);
     }
-    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-        SetErrno();
-        return false;
-    }
-    if (exists) SetFileAttributesW(target.c_str(), attributes);
-    return true;
+    errno = error == ERROR_SHARING_VIOLATION ? EBUSY : ErrnoOf(error);
+    return false;
 }
 
 }  // namespace
@@ -397,7 +446,7 @@ Result Replace(const char* name, const uint8_t* data, size_t size) {
         const int saved = errno;
         DeleteFileW(temp.c_str());
         errno = saved;
-        return CLOSE_FAILED;
+        return saved == EBUSY ? IN_USE : CLOSE_FAILED;
     }
     return DONE;
 }

@@ -3,11 +3,13 @@
 // Unicode, the 16 colours as the console's own attributes, which are the
 // DOS ones), keys read as key events (ReadConsoleInputW, on a thread of their
 // own, so that a long scan that looks for ESC never calls the console's host)
-// and turned into the program's codes (platform/winkeys), the window and buffer set to 80 x 25 at
-// start and the user's own screen buffer, window and modes given back at the
-// end. It answers the terminal backend's calls (platform/terminal.h), so the
-// entry point is the same on every system. Uses the console API, the
-// console's screen model, the key mapping and the signal module.
+// and turned into the program's codes (platform/winkeys), the window and
+// buffer set to 80 x 25 at start and the user's own screen buffer, window and
+// modes given back at the end, with the last screen written into it as the
+// terminal backend leaves it in the terminal (a system-error box stays seen).
+// It answers the terminal backend's calls (platform/terminal.h), so the entry
+// point is the same on every system. Uses the console API, the console's
+// screen model, the key mapping and the signal module.
 #include <windows.h>
 
 #include <cstdint>
@@ -41,10 +43,13 @@ public:
     [[noreturn]] void Exit(int status, const ScreenState& screen) override;
 
     bool Start();
-    void Finish();
+    // Gives the console back; with `last`, that screen stays seen in the
+    // user's own screen buffer (where the window can show it whole).
+    void Finish(const ScreenState* last = nullptr);
     // Gives the user's screen buffer, window and modes back; safe to call more
-    // than once, and from the thread of a console event.
-    void RestoreModes();
+    // than once, and from the thread of a console event. What is written
+    // afterwards comes below the program's screen, never over it.
+    void RestoreModes() { GiveBack(nullptr); }
     void SetUnsavedQuery(bool (*unsaved)()) { unsaved_ = unsaved; }
 
 private:
@@ -56,6 +61,10 @@ private:
     static constexpr size_t MAX_QUEUED_KEYS = 32;
 
     void PresentNow(const ScreenState& s, bool force);
+    // Gives the console back once (false when it was already given back);
+    // with `last`, that screen stays seen.
+    bool GiveBack(const ScreenState* last);
+    void LeaveScreenVisible(const ScreenState& s);
     void ShowTooSmall();
     bool TooSmall() const { return tooSmallWindow_; }
     void LearnSize();
@@ -72,7 +81,13 @@ private:
     HANDLE out_ = INVALID_HANDLE_VALUE;     // the user's screen buffer
     HANDLE screen_ = INVALID_HANDLE_VALUE;  // the program's own
     DWORD inMode_ = 0;
+    DWORD outMode_ = 0;
     CONSOLE_SCREEN_BUFFER_INFO startInfo_{};
+    CONSOLE_CURSOR_INFO startCursor_{25, TRUE};
+    // The standard output is whatever buffer the console shows, not the
+    // user's own (Wine's console): the user's buffer cannot be shown again,
+    // and the program's stays when it ends.
+    bool follows_ = false;
     volatile LONG active_ = 0;
 
     CHAR_INFO sent_[SCREEN_LINES][SCREEN_COLUMNS] = {};
@@ -114,12 +129,13 @@ WORD AttributeOf(uint8_t attr) {
 bool WinConsole::Start() {
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     out_ = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD outMode = 0;
-    if (GetConsoleMode(in_, &inMode_) == 0 || GetConsoleMode(out_, &outMode) == 0 ||
+    if (GetConsoleMode(in_, &inMode_) == 0 || GetConsoleMode(out_, &outMode_) == 0 ||
         GetConsoleScreenBufferInfo(out_, &startInfo_) == 0) {
         std::fputs("radlot: standard input and output must be a console window\n", stderr);
         return false;
     }
+    if (GetConsoleCursorInfo(out_, &startCursor_) == 0 || startCursor_.dwSize < 1 || startCursor_.dwSize > 100)
+        startCursor_ = CONSOLE_CURSOR_INFO{25, TRUE};
     InstallSignalHandlers();
     screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         CONSOLE_TEXTMODE_BUFFER, nullptr);
@@ -131,8 +147,14 @@ bool WinConsole::Start() {
     // the terminal, the window's size changes told, no selection with the
     // mouse (which would stop the program while it lasts).
     SetConsoleMode(in_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
-    SetConsoleMode(screen_, 0);
+    // The program's buffer gets a mode other than the user's, which tells
+    // whether the standard output still is the user's buffer once the
+    // program's is shown.
+    const DWORD screenMode = outMode_ == 0 ? ENABLE_WRAP_AT_EOL_OUTPUT : 0;
+    SetConsoleMode(screen_, screenMode);
     SetConsoleActiveScreenBuffer(screen_);
+    DWORD seen = outMode_;
+    follows_ = GetConsoleMode(out_, &seen) != 0 && seen == screenMode;
     InterlockedExchange(&active_, 1);
     HoldTerminal(RestoreForEvent);
     static bool AtExitSet = false;
@@ -211,23 +233,93 @@ void WinConsole::LearnSize() {
         w < SCREEN_COLUMNS || h < SCREEN_LINES || info.dwSize.X < SCREEN_COLUMNS || info.dwSize.Y < SCREEN_LINES;
 }
 
-void WinConsole::RestoreModes() {
-    if (InterlockedExchange(&active_, 0) == 0) return;
-    SetConsoleActiveScreenBuffer(out_);
-    SetConsoleWindowInfo(out_, TRUE, &startInfo_.srWindow);
+bool WinConsole::GiveBack(const ScreenState* last) {
+    if (InterlockedExchange(&active_, 0) == 0) return false;
+    if (!follows_) {
+        SetConsoleActiveScreenBuffer(out_);
+        SetConsoleWindowInfo(out_, TRUE, &startInfo_.srWindow);
+    } else {
+        // The program's buffer is the one that stays: the user's modes on it,
+        // the cursor seen, where the program's stood with the last screen,
+        // else on a line of its own below the screen.
+        SetConsoleMode(out_, outMode_);
+        SetConsoleCursorInfo(out_, &startCursor_);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (GetConsoleScreenBufferInfo(out_, &info) != 0) {
+            if (last != nullptr) {
+                const int x = last->cursorX >= 1 && last->cursorX <= SCREEN_COLUMNS ? last->cursorX - 1 : 0;
+                const int y =
+                    last->cursorY >= 1 && last->cursorY <= SCREEN_LINES ? last->cursorY - 1 : SCREEN_LINES - 1;
+                SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)});
+            } else {
+                SetConsoleCursorPosition(out_, COORD{0, info.srWindow.Bottom});
+                DWORD written = 0;
+                WriteConsoleW(out_, L"\r\n", 2, &written, nullptr);
+            }
+        }
+    }
     SetConsoleMode(in_, inMode_);
     ReleaseTerminal();
+    return true;
 }
 
-void WinConsole::Finish() {
-    RestoreModes();
-    if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
+void WinConsole::Finish(const ScreenState* last) {
+    const bool shown = last != nullptr && active_ != 0 && !TooSmall();
+    // Where the program's buffer is the one that stays, the last screen is
+    // shown in it whole (a system-error box may not have been shown yet).
+    if (shown && follows_) PresentNow(*last, true);
+    if (GiveBack(shown ? last : nullptr) && shown && !follows_) LeaveScreenVisible(*last);
+    if (screen_ != INVALID_HANDLE_VALUE && !follows_) CloseHandle(screen_);
     screen_ = INVALID_HANDLE_VALUE;
 }
 
-void WinConsole::Exit(int status, const ScreenState&) {
+// The last screen written into the user's own screen buffer below what is
+// there, the buffer scrolled as printed text scrolls it, and the cursor put
+// where the program's stood: what the program said last (a system-error box,
+// the sign-off) stays seen, and what is written after it (the words about a
+// recovery file, the prompt) comes below it, as in the terminal.
+void WinConsole::LeaveScreenVisible(const ScreenState& s) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(out_, &info) == 0 || info.dwSize.X < 1 || info.dwSize.Y < 1) return;
+    // The screen's last lines where the buffer is shorter than the screen.
+    const int lines = info.dwSize.Y < SCREEN_LINES ? info.dwSize.Y : SCREEN_LINES;
+    const int first = SCREEN_LINES - lines;
+    const int width = info.dwSize.X < SCREEN_COLUMNS ? info.dwSize.X : SCREEN_COLUMNS;
+    WCHAR breaks[2 * (SCREEN_LINES + 1)];
+    DWORD length = 0;
+    for (int n = info.dwCursorPosition.X > 0 ? 0 : 1; n < lines; ++n) {
+        breaks[length++] = L'\r';
+        breaks[length++] = L'\n';
+    }
+    DWORD written = 0;
+    if (length > 0) WriteConsoleW(out_, breaks, length, &written, nullptr);
+    if (GetConsoleScreenBufferInfo(out_, &info) == 0) return;
+    const int top = info.dwCursorPosition.Y - (lines - 1);
+    if (top < 0) return;
+    static CHAR_INFO cells[SCREEN_LINES][SCREEN_COLUMNS];
+    for (int y = 0; y < lines; ++y)
+        for (int x = 0; x < SCREEN_COLUMNS; ++x) {
+            const Cell c = s.cells[first + y][x];
+            cells[y][x].Char.UnicodeChar = static_cast<WCHAR>(CP437_UNICODE[c.ch]);
+            cells[y][x].Attributes = AttributeOf(c.attr);
+        }
+    SMALL_RECT area{0, static_cast<SHORT>(top), static_cast<SHORT>(width - 1), static_cast<SHORT>(top + lines - 1)};
+    WriteConsoleOutputW(out_, &cells[0][0], COORD{SCREEN_COLUMNS, static_cast<SHORT>(lines)}, COORD{0, 0}, &area);
+    // Beside the screen in a wider buffer: nothing, in the user's colours.
+    for (int y = top; y < top + lines && width < info.dwSize.X; ++y) {
+        const DWORD rest = static_cast<DWORD>(info.dwSize.X - width);
+        const COORD at{static_cast<SHORT>(width), static_cast<SHORT>(y)};
+        FillConsoleOutputCharacterW(out_, L' ', rest, at, &written);
+        FillConsoleOutputAttribute(out_, info.wAttributes, rest, at, &written);
+    }
+    const int x = s.cursorX >= 1 && s.cursorX <= width ? s.cursorX - 1 : 0;
+    const int y = s.cursorY - 1 - first >= 0 && s.cursorY <= SCREEN_LINES ? s.cursorY - 1 - first : lines - 1;
+    SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(x), static_cast<SHORT>(top + y)});
+}
+
+void WinConsole::Exit(int status, const ScreenState& screen) {
     KeepBeforeEnd();
-    Finish();
+    Finish(&screen);
     TellLastWords();
     std::exit(status);
 }
@@ -421,7 +513,7 @@ int WinConsole::WaitKey(const ScreenState& screen) {
 
 Backend* StartTerminal() { return CurrentConsole.Start() ? &CurrentConsole : nullptr; }
 
-void StopTerminal() { CurrentConsole.Finish(); }
+void StopTerminal() { CurrentConsole.Finish(&Screen()); }
 
 void SetUnsavedQuery(bool (*unsaved)()) { CurrentConsole.SetUnsavedQuery(unsaved); }
 

@@ -172,7 +172,11 @@ SaveOutcome SaveRowFileChecked(const RowSystem& sys) {
     // Another program (a second radlot, another command) may have written
     // play1.pl1 since this run read it: its work is not undone.
     if (RowFileChangedElsewhere()) return SAVE_CHANGED;
-    return WriteRowFile(sys) == files::DONE ? SAVE_DONE : SAVE_FAILED;
+    const files::Result written = WriteRowFile(sys);
+    // Held open by another program for the whole of the replace's wait: as
+    // far as this run can tell, another program at work on it.
+    if (written == files::IN_USE) return SAVE_CHANGED;
+    return written == files::DONE ? SAVE_DONE : SAVE_FAILED;
 }
 
 void SaveRowFile(const RowSystem& sys) {

@@ -32,7 +32,8 @@ void SaveRowFile(const RowSystem& sys);
 // What a save with the checks came to.
 enum SaveOutcome {
     SAVE_DONE,     // written
-    SAVE_CHANGED,  // play1.pl1 changed since this run read it: nothing written
+    SAVE_CHANGED,  // play1.pl1 changed since this run read it, or another program held it
+                   // open through the whole of the replace's wait: nothing written
     SAVE_BUSY,     // another writer held the lock for the whole wait: nothing written
     SAVE_FAILED,   // the write failed (errno tells why): the previous file is kept
 };

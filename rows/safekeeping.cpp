@@ -201,12 +201,13 @@ void PrepareSafekeeping(const RowSystem& sys, const ui::Session& session) {
     CurrentMode = files::NewFileMode();
     Here = Place{};
     Here.temp = std::string(RECOVERY_FILE_NAME) + ".tmp" + pid;
-    Here.messageHead = "radlot: the system had changes that were not saved; it was kept in " + folder + "/";
+    Here.messageHead =
+        "radlot: the system had changes that were not saved; it was kept in " + folder + files::FOLDER_SEPARATOR;
     Here.messageTail = ", which the next start there offers to take\n";
     Here.screenHead = "Sparat i ";
     HomeDir = Place{};
     if (!home.empty() && home != here) {
-        HomeDir.folder = home + "/";
+        HomeDir.folder = home + files::FOLDER_SEPARATOR;
         HomeDir.temp = HomeDir.folder + RECOVERY_FILE_NAME + ".tmp" + pid;
         HomeDir.messageHead = "radlot: the system had changes that were not saved, and nothing can be written in " +
                               folder + "; it was kept in " + HomeDir.folder;

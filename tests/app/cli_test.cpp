@@ -347,6 +347,42 @@ TEST_F(CommandLine, OutsideFailuresLeaveEveryFileWholeAndSayWhatHappened) {
     }
 }
 
+// What a user meets alike on every system (the Windows build is held to the
+// same status and words): a play1.pl1 marked read-only is never replaced, by
+// root neither, and a folder named as a file to read or to write is named as
+// one.
+TEST_F(CommandLine, AReadOnlyRowFileAndAFolderForAFileAreRefusedWithTheirCause) {
+    WriteAll(dir_ / "play1.pl1", RowFile(ROWS));
+    ASSERT_EQ(chmod((dir_ / "play1.pl1").c_str(), 0444), 0);
+    WriteAll(dir_ / "week.csv", Repeat("45;30;25", 13));
+    fs::create_directory(dir_ / "folder");
+    const std::string readOnly = "radlot: play1.pl1: cannot be saved (Permission denied); the previous file is kept\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"draw", "--rows", "20"}, readOnly},
+        {{"odds", "week.csv"}, readOnly},
+        {{"week", "folder"}, "radlot: folder: Is a directory\n"},
+        {{"odds", "folder"}, "radlot: folder: Is a directory\n"},
+        {{"export", "-o", "folder"}, "radlot: folder: cannot be written (Is a directory); left as it was\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(ReadAll(dir_ / "play1.pl1"), RowFile(ROWS));
+        EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "play1.pl1" || name == "play1.pl1.lock" || name == "week.csv" || name == "folder")
+                << name;
+        }
+    }
+}
+
 TEST_F(CommandLine, RefusedOddsFilesChangeNothingAndNameTheLine) {
     WriteAll(dir_ / "play1.pl1", RowFile(ROWS));
     const std::string good = Repeat("45;30;25", 6);

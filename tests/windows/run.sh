@@ -5,9 +5,16 @@
 #    saves them with J, starts again and shows the same rows;
 #  - `radlot.exe export` gives byte for byte what the Linux build gives for
 #    the same play1.pl1 (when a Linux build is named);
+#  - the commands give the same status and words as the Linux build for what
+#    each system could tell apart (a read-only play1.pl1, a folder named as a
+#    file), when a Linux build is named;
 #  - the console's Ctrl-C event from outside (Wine turns SIGINT into it; a
 #    closed window, a log-off and a shutdown reach the same handler) with
-#    unsaved rows leaves them in play1.sav, which the next start offers.
+#    unsaved rows leaves them in play1.sav, which the next start offers, and
+#    says so below the screen;
+#  - a system error (a damaged play1.pl1, or J over a read-only one) leaves
+#    its box on the screen when the program has ended;
+#  - the release zip's README.txt names the version.
 #   run.sh BUILD-WINDOWS [LINUX-RADLOT]   (RADLOT_WINDOWS_UNIT=0: the sessions only)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +26,21 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "radlot: making Wine's prefix in $WINEPREFIX" >&2
   wineboot -i >/dev/null 2>&1 || true
 fi
+
+echo "== the release zip's README.txt"
+zip=$(find "$build" -maxdepth 1 -name 'radlot-*-windows.zip' | head -n 1)
+[ -n "$zip" ] || { echo "FAIL: no release zip in $build" >&2; exit 1; }
+unpacked="$build/zip-check"
+rm -rf "$unpacked" && mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+readme=$(find "$unpacked" -name README.txt | head -n 1)
+version=$(basename "$zip" | sed 's/^radlot-\(.*\)-windows\.zip$/\1/')
+if [ -z "$readme" ] || grep -q '@VERSION@' "$readme" ||
+  [ "$(head -n 1 "$readme" | tr -d '\r')" != "radlot $version för Windows / for Windows" ]; then
+  echo "FAIL: the zip's README.txt does not begin with its version $version: $(head -n 1 "$readme")" >&2
+  exit 1
+fi
+rm -rf "$unpacked"
 
 if [ -x "$build/radlot_tests.exe" ] && [ "${RADLOT_WINDOWS_UNIT:-1}" = 1 ]; then
   echo "== the unit and screen tests under Wine"
@@ -47,6 +69,25 @@ draw_all_rows() {
 }
 # The rows as the screen shows them (the grid's 13 lines of signs).
 rows_shown() { screen_text | sed -n '5,7p;9,11p;13,15p;17,20p'; }
+# What standard error said once the console was given back: below the last
+# screen (below its frame's bottom line), never over it, and the recovery
+# file's path with one kind of separator. The console breaks a long line
+# where the window ends: its lines are read as one.
+_said_line() { "${TMUX_CMD[@]}" capture-pane -p -t radlot 2>/dev/null | grep -n -F -- "$1" | tail -n 1 | cut -d: -f1; }
+_said_below() {
+  local frame said
+  frame=$(screen_text | grep -n '└' | tail -n 1 | cut -d: -f1)
+  said=$(_said_line "$1")
+  [ -n "$frame" ] && [ -n "$said" ] && [ "$said" -gt "$frame" ]
+}
+said_below_the_screen() {
+  eventually _said_below "$1" || fail "\"$1\" is not below the last screen"
+  local said
+  said=$(screen_text | sed -n "$(_said_line "$1"),\$p" | tr -d '\n')
+  grep -qF '\run\play1.sav' <<<"$said" || fail "the recovery file is not named: $said"
+  grep -q / <<<"$said" && fail "the path mixes separators: $said"
+  return 0
+}
 
 step "start, draw all rows, save them with J"
 start_radlot
@@ -78,6 +119,28 @@ if [ -n "$linux" ]; then
   cmp "$WORK/export-windows.txt" "$WORK/export-linux.txt" || fail "the exports differ"
   (cd "$run" && wine "$exe" export -o "$WORK/export-file.txt")
   cmp "$WORK/export-file.txt" "$WORK/export-linux.txt" || fail "the export to a file differs"
+
+  step "the commands: the same status and words as the Linux build"
+  for system in windows linux; do
+    mkdir -p "$WORK/$system/folder"
+    cp "$run/play1.pl1" "$WORK/$system/play1.pl1"
+    chmod 0444 "$WORK/$system/play1.pl1"
+  done
+  # A read-only play1.pl1 is never replaced; a folder is named as one.
+  for args in "draw --rows 20" "week folder" "odds folder" "export -o folder"; do
+    # shellcheck disable=SC2086
+    (cd "$WORK/windows" && { wine "$exe" $args >/dev/null 2>"$WORK/err-windows" && echo 0 || echo $?; } \
+      >"$WORK/status-windows")
+    # shellcheck disable=SC2086
+    (cd "$WORK/linux" && { "$linux" $args >/dev/null 2>"$WORK/err-linux" && echo 0 || echo $?; } >"$WORK/status-linux")
+    tr -d '\r' <"$WORK/err-windows" >"$WORK/said-windows"
+    [ "$(cat "$WORK/status-windows")" = "$(cat "$WORK/status-linux")" ] ||
+      fail "radlot $args: status $(cat "$WORK/status-windows") on Windows, $(cat "$WORK/status-linux") on Linux"
+    cmp -s "$WORK/said-windows" "$WORK/err-linux" ||
+      fail "radlot $args: Windows said \"$(cat "$WORK/said-windows")\", Linux \"$(cat "$WORK/err-linux")\""
+    cmp -s "$WORK/windows/play1.pl1" "$run/play1.pl1" || fail "radlot $args changed the read-only play1.pl1"
+  done
+  chmod -R u+w "$WORK/windows" "$WORK/linux"
 fi
 
 step "the console's ending event with unsaved rows leaves play1.sav"
@@ -89,6 +152,7 @@ pid=$(pgrep -n -f "^$exe\$") || fail "no running radlot.exe"
 kill -INT "$pid"
 _kept() { [ -s "$run/play1.sav" ] && [ -s "$WORK/status" ]; }
 eventually _kept || fail "no play1.sav after the console's event"
+said_below_the_screen "were not saved; it was kept in"
 cmp -s "$run/play1.pl1" "$WORK/saved" || fail "play1.pl1 written without the user's word"
 ls "$run" | grep -q tmp && fail "a temporary file was left: $(ls "$run")"
 stop_radlot
@@ -99,4 +163,35 @@ expect_at 24 1 "$SUMMARY"
 keys F4 F2
 expect_exit_status 0
 stop_radlot
+
+step "J over a read-only play1.pl1: the system-error box stays, the rows are kept in play1.sav"
+rm -f "$run/play1.sav"
+cp "$run/play1.pl1" "$WORK/saved"
+chmod 0444 "$run/play1.pl1"
+KEEP_DIR=1 start_radlot
+expect_at 24 1 "$SUMMARY"
+draw_all_rows
+keys F4 F2
+expect_at 24 1 "Skall data sparas (J/N)?"
+keys j
+expect_exit_status 1
+wait_for "Systemfel nummer 12"
+wait_for "Sparat i play1.sav"
+said_below_the_screen "were not saved; it was kept in"
+[ -s "$run/play1.sav" ] || fail "no play1.sav"
+cmp -s "$run/play1.pl1" "$WORK/saved" || fail "the read-only play1.pl1 was changed"
+stop_radlot
+chmod u+w "$run/play1.pl1"
+
+for damage in "a damaged file" "a folder"; do
+  step "play1.pl1 is $damage: the system-error box stays on the screen, status 1"
+  rm -rf "$run" && mkdir -p "$run"
+  if [ "$damage" = "a folder" ]; then mkdir "$run/play1.pl1"; else printf abc >"$run/play1.pl1"; fi
+  KEEP_DIR=1 start_radlot
+  expect_exit_status 1
+  expect_at 12 30 "VIKSUND-DATATJÄNSTER"
+  expect_at 14 30 "Systemfel nummer 10"
+  expect_cursor 25 1
+  stop_radlot
+done
 echo "radlot.exe: the Wine console sessions passed"

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -137,6 +139,66 @@ TEST_F(WindowsFiles, ReplaceKeepsTheAttributesAndRefusesAReadOnlyFile) {
     ASSERT_NE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY), 0);
     EXPECT_EQ(ReplaceText(name, "refused"), files::CREATE_FAILED);
     EXPECT_EQ(Read("play1.pl1"), "new");
+}
+
+// Another program reading the file as it is replaced (another radlot reading
+// play1.pl1 as it starts), where an open file cannot be replaced: the
+// replace waits for it to let go, and a reader waits for a replace in
+// progress; one that holds the file through the whole wait is told apart
+// from any other failure, the old file and no temporary left.
+TEST_F(WindowsFiles, ReadersAndReplacesWaitForEachOtherAndAFileKeptInUseIsToldApart) {
+    const std::string name = Utf8("play1.pl1");
+    ASSERT_EQ(ReplaceText(name, "old"), files::DONE);
+    const std::wstring wide = (dir_ / "play1.pl1").wstring();
+    // As the program's own readers open it.
+    HANDLE reader = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    std::thread done([reader] {
+        Sleep(150);
+        CloseHandle(reader);
+    });
+    EXPECT_EQ(ReplaceText(name, "new"), files::DONE);
+    done.join();
+    EXPECT_EQ(Read("play1.pl1"), "new");
+
+    reader = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReplaceText(name, "refused"), files::IN_USE);
+    CloseHandle(reader);
+    EXPECT_EQ(Read("play1.pl1"), "new");
+    EXPECT_EQ(Names(), std::vector<std::string>{"play1.pl1"});
+
+    // The other way round: a reader meets a replace in progress, which
+    // holds the file to itself for a moment, and waits for it.
+    const HANDLE replacing =
+        CreateFileW(wide.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(replacing, INVALID_HANDLE_VALUE);
+    std::thread replaced([replacing] {
+        Sleep(150);
+        CloseHandle(replacing);
+    });
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(files::ReadWhole(name.c_str(), 100, bytes), files::DONE);
+    replaced.join();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+}
+
+// A folder named as a file to read or to replace is named as a folder, in
+// the words of other systems.
+TEST_F(WindowsFiles, AFolderIsToldAsOne) {
+    std::filesystem::create_directory(dir_ / "folder");
+    const std::string name = Utf8("folder");
+    std::vector<uint8_t> bytes;
+    errno = 0;
+    EXPECT_EQ(files::ReadWhole(name.c_str(), 100, bytes), files::CANNOT_OPEN);
+    EXPECT_EQ(errno, EISDIR);
+    errno = 0;
+    EXPECT_EQ(ReplaceText(name, "x"), files::CREATE_FAILED);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_STREQ(std::strerror(EISDIR), "Is a directory");
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "folder"));
 }
 
 TEST_F(WindowsFiles, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
