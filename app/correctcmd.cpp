@@ -26,11 +26,12 @@ const char RESULT_SUFFIX[] = "-result.json";
 // Everything one settling finds, for the record and for the screen.
 struct Settled {
     Settlement settlement;
-    std::string from;        // the file the result came from, as named in messages
-    std::string byLot;       // "5: X, 9: 1": the cancelled matches' signs drawn by lot
-    std::string estimateFrom;  // the draw file of the estimate beside the real figures; empty when none
+    std::string from;              // the file the result came from, as named in messages
+    std::string byLot;             // "5: X, 9: 1": the cancelled matches' signs drawn by lot
+    std::string estimateFrom;      // the draw file of the estimate beside the real figures; empty when none
     bool rowPriceAssumed = false;  // no draw file: a row costs 1,00
     double minPayout = 0;          // the model's, for "none (under ...)"
+    double jackpot = 0;            // the model's, kronor added to the 13-right pool
     std::optional<week::ResultFigures> estimate;
 };
 
@@ -94,7 +95,8 @@ bool ResultOfDraw(const week::WeekRead& week, const std::string& name, rows::Sig
             byLot += (byLot.empty() ? "" : ", ") + std::to_string(m + 1) + ": " + SIGN_LETTERS[match.resultSign];
     }
     if (missing.empty()) return true;
-    status = DataError(name + ": " + missing + "; no result to correct against (radlot correct RESULT takes one by hand)");
+    status =
+        DataError(name + ": " + missing + "; no result to correct against (radlot correct RESULT takes one by hand)");
     return false;
 }
 
@@ -112,7 +114,8 @@ bool ResultOfResult(const week::ResultRead& read, const std::string& name, rows:
             byLot += (byLot.empty() ? "" : ", ") + std::to_string(m + 1) + ": " + SIGN_LETTERS[match.resultSign];
     }
     if (missing.empty()) return true;
-    status = DataError(name + ": " + missing + "; no result to correct against (radlot correct RESULT takes one by hand)");
+    status =
+        DataError(name + ": " + missing + "; no result to correct against (radlot correct RESULT takes one by hand)");
     return false;
 }
 
@@ -142,13 +145,10 @@ bool DrawBeside(const std::string& drawName, const week::ResultRead& result, wee
 }
 
 void CountRows(const rows::Sign result[rows::MATCH_COUNT], const std::vector<week::Row>& rows, Settlement& s) {
+    const week::RowsSettled right = week::CountRight(result, rows);
     s.rows = static_cast<int64_t>(rows.size());
-    for (const week::Row& row : rows) {
-        int right = 0;
-        for (int m = 0; m < rows::MATCH_COUNT; ++m) right += row[static_cast<size_t>(m)] == result[m] ? 1 : 0;
-        if (right > s.bestRight) s.bestRight = right;
-        if (right >= rows::MATCH_COUNT - week::PRIZE_LEVELS + 1) ++s.rowsAt[rows::MATCH_COUNT - right];
-    }
+    s.bestRight = right.bestRight;
+    for (int k = 0; k < week::PRIZE_LEVELS; ++k) s.rowsAt[k] = right.rowsAt[k];
     for (int m = 0; m < rows::MATCH_COUNT; ++m) s.result += SIGN_LETTERS[result[m]];
 }
 
@@ -252,6 +252,7 @@ bool Settle(const CorrectWeekOptions& options, Settled& out, int& status) {
     if (model) {
         out.estimate = week::FiguresOfResult(*model, signs, rows);
         out.minPayout = model->rules.minPayout;
+        out.jackpot = model->rules.jackpot;
     }
     s.actual = result.has_value();
     if (s.actual) {
@@ -262,8 +263,8 @@ bool Settle(const CorrectWeekOptions& options, Settled& out, int& status) {
             s.winningsOre += s.rowsAt[k] * level.amount;
             if (s.rowsAt[k] > level.winners)
                 Note(out.from + ": the operator counts " + std::to_string(level.winners) + " rows with " +
-                     std::to_string(rows::MATCH_COUNT - k) + " right, fewer than these " +
-                     std::to_string(s.rowsAt[k]) + ": were these rows played?");
+                     std::to_string(rows::MATCH_COUNT - k) + " right, fewer than these " + std::to_string(s.rowsAt[k]) +
+                     ": were these rows played?");
         }
     } else {
         for (int k = 0; k < week::PRIZE_LEVELS; ++k) {
@@ -336,10 +337,13 @@ int PrintActual(const Settled& settled) {
     const Settlement& s = settled.settlement;
     PrintHeadAndCorrection(settled);
     const bool estimate = settled.estimate.has_value();
-    if (estimate) std::printf("Estimated from %s beside the operator's payouts\n", settled.estimateFrom.c_str());
+    if (estimate) {
+        std::printf("Estimated from %s beside the operator's payouts\n", settled.estimateFrom.c_str());
+        if (settled.jackpot > 0)
+            std::printf("Jackpot %.2f kr added to the estimate's 13-right pool\n", settled.jackpot);
+    }
     char line[200];
-    std::snprintf(line, sizeof line, "%5s %5s %8s %14s %13s", "Right", "Rows", "Winners", "Payout per row",
-                  "Winnings");
+    std::snprintf(line, sizeof line, "%5s %5s %8s %14s %13s", "Right", "Rows", "Winners", "Payout per row", "Winnings");
     std::string text = line;
     if (estimate) {
         std::snprintf(line, sizeof line, " %13s %13s", "Est. winners", "Est. per row");
@@ -365,7 +369,8 @@ int PrintActual(const Settled& settled) {
                 week::KronorText(s.winningsOre).c_str(), static_cast<long long>(s.rows),
                 week::KronorText(s.costOre).c_str());
     if (estimate)
-        std::printf("Estimated winnings: %s kr\n", week::KronorText(std::llround(settled.estimate->payout * 100)).c_str());
+        std::printf("Estimated winnings: %s kr\n",
+                    week::KronorText(std::llround(settled.estimate->payout * 100)).c_str());
     return Finish(0);
 }
 
@@ -380,6 +385,7 @@ int PrintEstimate(const Settled& settled) {
         std::snprintf(line, sizeof line, "The result's chance by the odds: 1 in %.0f", 1.0 / figures.probability);
         std::printf("%s\n", line);
     }
+    if (settled.jackpot > 0) std::printf("Jackpot %.2f kr added to the 13-right pool\n", settled.jackpot);
     std::printf("Right  Rows  Public's winners  Payout per row (estimated)\n");
     for (int k = 0; k < week::PRIZE_LEVELS; ++k) {
         std::snprintf(line, sizeof line, "%5d %5lld %17.2f  %s", rows::MATCH_COUNT - k,

@@ -14,13 +14,13 @@ namespace app {
 
 // A week settled: what a record of the season keeps.
 struct Settlement {
-    std::string game;       // "Stryktipset"
+    std::string game;        // "Stryktipset"
     int64_t drawNumber = 0;  // 0 when the files give none
-    std::string closeDate;  // "2026-09-05", from the files' regCloseTime; empty when unknown
-    std::string result;     // "XX21XX211221X"
+    std::string closeDate;   // "2026-09-05", from the files' regCloseTime; empty when unknown
+    std::string result;      // "XX21XX211221X"
     int64_t rows = 0;
-    int64_t costOre = 0;  // rows x the price of a row, in öre
-    int bestRight = 0;    // the most right signs of any row (0 without rows)
+    int64_t costOre = 0;                      // rows x the price of a row, in öre
+    int bestRight = 0;                        // the most right signs of any row (0 without rows)
     int64_t rowsAt[week::PRIZE_LEVELS] = {};  // the rows with 13, 12, 11 and 10 right
     int64_t winningsOre = 0;                  // the rows' winnings in öre (an estimate rounded to the öre)
     bool actual = false;                      // the operator's payouts, not the model's

@@ -256,6 +256,35 @@ ResultRead ReadResultText(std::string_view text) {
     return read;
 }
 
+bool ResultRow(const ResultRead& read, rows::Sign result[rows::MATCH_COUNT]) {
+    bool known = true;
+    for (int m = 0; m < rows::MATCH_COUNT; ++m) {
+        result[m] = read.matches[static_cast<size_t>(m)].resultSign;
+        known = known && result[m] != rows::SIGN_NONE;
+    }
+    return known;
+}
+
+RowsSettled CountRight(const rows::Sign result[rows::MATCH_COUNT], const std::vector<Row>& rows) {
+    RowsSettled settled;
+    for (const Row& row : rows) {
+        int right = 0;
+        for (int m = 0; m < rows::MATCH_COUNT; ++m)
+            right += row[static_cast<size_t>(m)] == result[m] && result[m] != rows::SIGN_NONE ? 1 : 0;
+        if (right > settled.bestRight) settled.bestRight = right;
+        if (rows::MATCH_COUNT - right < RESULT_LEVELS) ++settled.rowsAt[rows::MATCH_COUNT - right];
+    }
+    return settled;
+}
+
+RowsSettled SettleRows(const ResultRead& read, const rows::Sign result[rows::MATCH_COUNT],
+                       const std::vector<Row>& rows) {
+    RowsSettled settled = CountRight(result, rows);
+    for (int k = 0; k < RESULT_LEVELS; ++k)
+        settled.winningsOre += settled.rowsAt[k] * read.levels[static_cast<size_t>(k)].amount;
+    return settled;
+}
+
 std::string KronorText(int64_t ore) {
     const bool negative = ore < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(ore) : static_cast<uint64_t>(ore);

@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rows/rowsystem.h"
 #include "week/weekfile.h"
+#include "week/worth.h"
 
 namespace week {
 
-constexpr int RESULT_LEVELS = 4;  // 13, 12, 11 and 10 right
+constexpr int RESULT_LEVELS = PRIZE_LEVELS;  // 13, 12, 11 and 10 right
 
 struct ResultMatch {
     std::string teams;                        // eventDescription, printable; empty when none
@@ -29,13 +31,13 @@ struct ResultLevel {
 
 struct ResultRead {
     bool ok = false;
-    bool notFinal = false;      // refused because the result is not yet settled
-    std::string problem;        // what is wrong and where, printable
-    int64_t drawNumber = 0;     // 0 when the file gives none
-    std::string productName;    // printable; empty when none
-    bool hasNetSale = false;    // currentNetSale given
-    uint64_t netSale = 0;       // in öre
-    std::string regCloseTime;   // as the file gives it, printable; may be empty
+    bool notFinal = false;                               // refused because the result is not yet settled
+    std::string problem;                                 // what is wrong and where, printable
+    int64_t drawNumber = 0;                              // 0 when the file gives none
+    std::string productName;                             // printable; empty when none
+    bool hasNetSale = false;                             // currentNetSale given
+    uint64_t netSale = 0;                                // in öre
+    std::string regCloseTime;                            // as the file gives it, printable; may be empty
     std::array<ResultMatch, rows::MATCH_COUNT> matches;  // by event number
     std::array<ResultLevel, RESULT_LEVELS> levels;       // 13 right first
 };
@@ -62,6 +64,22 @@ bool LooksLikeResult(std::string_view text);
 // without its outcome, a level missing from the distribution) is refused
 // with notFinal set.
 ResultRead ReadResultText(std::string_view text);
+
+// The result row of a file read well: false when a match is cancelled
+// without a sign drawn by lot (its sign is then SIGN_NONE).
+bool ResultRow(const ResultRead& read, rows::Sign result[rows::MATCH_COUNT]);
+
+// Rows against a result row (a sign other than 1, X or 2 is never right):
+// the rows with 13, 12, 11 and 10 right, the best row's right signs, and
+// their winnings at the result's payouts.
+struct RowsSettled {
+    int64_t rowsAt[RESULT_LEVELS] = {};
+    int bestRight = 0;
+    int64_t winningsOre = 0;  // sum over the rows of their level's amount; 0 from CountRight
+};
+RowsSettled CountRight(const rows::Sign result[rows::MATCH_COUNT], const std::vector<Row>& rows);
+RowsSettled SettleRows(const ResultRead& read, const rows::Sign result[rows::MATCH_COUNT],
+                       const std::vector<Row>& rows);
 
 // "764705.00": öre as kronor with two decimals.
 std::string KronorText(int64_t ore);

@@ -264,8 +264,8 @@ void ReadResult(const Json& event, WeekMatch& match) {
             if (Is(type, "fulltime")) {
                 // Two full-time scores must say the same, or neither is the result.
                 if (fulltime != nullptr && !SameScore(*fulltime, r)) {
-                    match.state = "two full-time scores that disagree, " + ScoreShown(*fulltime) + " and " +
-                                  ScoreShown(r);
+                    match.state =
+                        "two full-time scores that disagree, " + ScoreShown(*fulltime) + " and " + ScoreShown(r);
                     return;
                 }
                 fulltime = &r;

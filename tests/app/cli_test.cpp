@@ -1233,10 +1233,9 @@ TEST_F(CommandLine, TheRealResultSettlesTheRowsToTheKrona) {
     WriteAll(dir_ / "stryktipset-4969-result.json", Operator("stryktipset-4969-result.json"));
     WriteAll(dir_ / "rows.txt", RowsAtEachLevel());
     const auto before = Folder();
-    const char* const levels[] = {"   13     1       17      764705.00     764705.00",
-                                  "   12     2      491        6227.00      12454.00",
-                                  "   11     1     6372         383.00        383.00",
-                                  "   10     1    51783          98.00         98.00"};
+    const char* const levels[] = {
+        "   13     1       17      764705.00     764705.00", "   12     2      491        6227.00      12454.00",
+        "   11     1     6372         383.00        383.00", "   10     1    51783          98.00         98.00"};
     Outcome o = Run({"correct", "--week", "stryktipset-4969-result.json", "rows.txt"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, std::string("Result XX21XX211221X from stryktipset-4969-result.json (Stryktipset draw 4969)\n"
@@ -1263,10 +1262,9 @@ TEST_F(CommandLine, TheRealResultSettlesTheRowsToTheKrona) {
     EXPECT_NE(o.out.find("Winnings: 777640.00 kr on 6 rows costing 6.00 kr (the operator's payouts)\n"),
               std::string::npos);
     EXPECT_EQ(o.out.find("A row costs 1.00"), std::string::npos);
-    EXPECT_EQ(Run({"correct", "--week", "stryktipset-4969.json", "--result", "stryktipset-4969-result.json",
-                   "rows.txt"})
-                  .out,
-              o.out);
+    EXPECT_EQ(
+        Run({"correct", "--week", "stryktipset-4969.json", "--result", "stryktipset-4969-result.json", "rows.txt"}).out,
+        o.out);
 
     // As one object for scripts: the operator's figures, exact.
     o = Run({"correct", "--json", "--week", "stryktipset-4969.json", "--result", "stryktipset-4969-result.json",
@@ -1449,7 +1447,7 @@ TEST_F(CommandLine, AJackpotAddsToThe13RightPoolOnly) {
     // draw --min-return: a least return only the jackpot makes reachable.
     EXPECT_EQ(Run({"week", "week.json"}).status, 0);
     EXPECT_EQ(Run({"draw", "--rows", "2", "--jackpot", "100"}).status, 2);
-    const Outcome drawn = Run({"draw", "--rows", "10", "--week", "week.json", "--min-return", "0", "--jackpot",
-                               "1000000"});
+    const Outcome drawn =
+        Run({"draw", "--rows", "10", "--week", "week.json", "--min-return", "0", "--jackpot", "1000000"});
     EXPECT_EQ(drawn.status, 0) << drawn.err;
 }

@@ -62,8 +62,12 @@ TEST(ResultFile, AmountsAndCancelledMatches) {
         Json amount;
         int64_t ore;
     } cases[] = {
-        {"764705,00", 76470500}, {"98", 9800},        {"1 250,5", 125050},
-        {"0,00", 0},             {"12.34", 1234},     {98, 9800},
+        {"764705,00", 76470500},
+        {"98", 9800},
+        {"1 250,5", 125050},
+        {"0,00", 0},
+        {"12.34", 1234},
+        {98, 9800},
         {"9999999999999,99", 999999999999999},
     };
     for (const Case& c : cases) {
@@ -117,8 +121,7 @@ TEST(ResultFile, EachProblemIsNamed) {
          "no distribution of the winnings", true},
         {"a level missing", "", [](Json& r) { r["result"]["distribution"].erase(3); },
          "distribution has no \"10 r\xC3\xA4tt\"", true},
-        {"a level twice", "",
-         [](Json& r) { r["result"]["distribution"][2]["name"] = "12 r\xC3\xA4tt"; },
+        {"a level twice", "", [](Json& r) { r["result"]["distribution"][2]["name"] = "12 r\xC3\xA4tt"; },
          "distribution \"12 r\xC3\xA4tt\" is there twice", false},
         {"an amount not given yet", "", amount(nullptr), "distribution \"12 r\xC3\xA4tt\" has no amount", true},
         {"a negative amount", "", amount("-6227,00"), "amount \"-6227,00\" is not an amount in kronor", false},
