@@ -54,6 +54,13 @@ bool SameGame(std::string_view a, std::string_view b) {
     return true;
 }
 
+// "Stryktipset draw 4969", or as much of it as is known.
+std::string DrawName(const std::string& game, int64_t number) {
+    std::string name = game;
+    if (number != 0) name += (name.empty() ? "" : " ") + std::string("draw ") + std::to_string(number);
+    return name.empty() ? "a draw of no number" : name;
+}
+
 std::string Named(int m, const std::string& teams) {
     return "event " + std::to_string(m + 1) + (teams.empty() ? "" : " (" + teams + ")");
 }
@@ -137,8 +144,8 @@ bool DrawBeside(const std::string& drawName, const week::ResultRead& result, wee
     }
     if ((week.drawNumber != 0 && result.drawNumber != 0 && week.drawNumber != result.drawNumber) ||
         !SameGame(week.productName, result.productName)) {
-        Note(drawName + ": " + week.productName + " draw " + std::to_string(week.drawNumber) +
-             ", not the result's; the estimate is left out");
+        Note(drawName + ": " + DrawName(week.productName, week.drawNumber) +
+             ", not the result's draw; the estimate is left out");
         return false;
     }
     return true;
@@ -192,9 +199,8 @@ bool Settle(const CorrectWeekOptions& options, Settled& out, int& status) {
         }
         if (draw && ((draw->drawNumber != 0 && result->drawNumber != 0 && draw->drawNumber != result->drawNumber) ||
                      !SameGame(draw->productName, result->productName))) {
-            status = DataError(weekName + " is " + draw->productName + " draw " + std::to_string(draw->drawNumber) +
-                               ", " + out.from + " " + result->productName + " draw " +
-                               std::to_string(result->drawNumber) + "; nothing settled");
+            status = DataError(weekName + " is " + DrawName(draw->productName, draw->drawNumber) + ", " + out.from +
+                               " " + DrawName(result->productName, result->drawNumber) + "; nothing settled");
             return false;
         }
         if (weekIsResult) {

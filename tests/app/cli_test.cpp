@@ -1298,6 +1298,18 @@ TEST_F(CommandLine, TheRealResultSettlesTheRowsToTheKrona) {
     }
     EXPECT_NEAR(estimate["winnings"].get<double>(), sum, 0.006);
     EXPECT_EQ(Folder(), withDraw);
+
+    // A file beside the result of another draw gives no estimate, and a note.
+    nlohmann::json other = nlohmann::json::parse(Operator("stryktipset-4969.json"));
+    other["draw"]["drawNumber"] = 4968;
+    WriteAll(dir_ / "stryktipset-4969.json", other.dump());
+    o = Run({"correct", "--week", "stryktipset-4969-result.json", "rows.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(
+        o.err,
+        "radlot: stryktipset-4969.json: Stryktipset draw 4968, not the result's draw; the estimate is left out\n");
+    EXPECT_EQ(o.out.find("Est"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Winnings: 777640.00 kr on 6 rows costing 6.00 kr"), std::string::npos) << o.out;
     fs::remove(dir_ / "stryktipset-4969.json");
     EXPECT_EQ(Folder(), before);
 }
