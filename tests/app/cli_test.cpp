@@ -1270,12 +1270,18 @@ TEST_F(CommandLine, TheRealResultSettlesTheRowsToTheKrona) {
     o = Run({"correct", "--json", "--week", "stryktipset-4969.json", "--result", "stryktipset-4969-result.json",
              "rows.txt"});
     ASSERT_EQ(o.status, 0) << o.err;
-    const nlohmann::json expected = nlohmann::json::parse(R"({"game": "Stryktipset", "draw": 4969,
-        "result": "XX21XX211221X", "actual": true, "rows": 6, "cost": 6, "levels": [
-        {"right": 13, "rows": 1, "winners": 17, "payoutPerRow": 764705},
-        {"right": 12, "rows": 2, "winners": 491, "payoutPerRow": 6227},
-        {"right": 11, "rows": 1, "winners": 6372, "payoutPerRow": 383},
-        {"right": 10, "rows": 1, "winners": 51783, "payoutPerRow": 98}], "winnings": 777640})");
+    const nlohmann::json expected = {{"game", "Stryktipset"},
+                                     {"draw", 4969},
+                                     {"result", "XX21XX211221X"},
+                                     {"actual", true},
+                                     {"rows", 6},
+                                     {"cost", 6},
+                                     {"levels",
+                                      {{{"right", 13}, {"rows", 1}, {"winners", 17}, {"payoutPerRow", 764705}},
+                                       {{"right", 12}, {"rows", 2}, {"winners", 491}, {"payoutPerRow", 6227}},
+                                       {{"right", 11}, {"rows", 1}, {"winners", 6372}, {"payoutPerRow", 383}},
+                                       {{"right", 10}, {"rows", 1}, {"winners", 51783}, {"payoutPerRow", 98}}}},
+                                     {"winnings", 777640}};
     EXPECT_EQ(nlohmann::json::parse(o.out), expected) << o.out;
     EXPECT_EQ(o.out.find('\n'), o.out.size() - 1);
 
@@ -1327,9 +1333,9 @@ TEST_F(CommandLine, AResultThatCannotBeSettledIsNamed) {
     };
     // Match 1 (0-0) with a second full-time score, 3-0.
     nlohmann::json twoScores = draw;
-    twoScores["draw"]["drawEvents"][0]["match"]["result"] = nlohmann::json::parse(
-        R"([{"sportEventResultType": "Fulltime", "home": "0", "away": "0"},
-            {"sportEventResultType": "Fulltime", "home": "3", "away": "0"}])");
+    twoScores["draw"]["drawEvents"][0]["match"]["result"] = {
+        {{"sportEventResultType", "Fulltime"}, {"home", "0"}, {"away", "0"}},
+        {{"sportEventResultType", "Fulltime"}, {"home", "3"}, {"away", "0"}}};
     nlohmann::json otherDraw = draw;
     otherDraw["draw"]["drawNumber"] = 4968;
     struct Case {

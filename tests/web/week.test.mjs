@@ -165,6 +165,21 @@ test('the operator\'s result file settles the rows on the screen, as radlot corr
     const rows = printed.match(new RegExp(`^${right} rätt: (\\d+)$`, 'm'))[1];
     assert.match(text, new RegExp(`^ *${right} +${rows} `, 'm'), text);
   }
+  // An R-system whose singles are right: its best row has at least 11
+  // right, and the panel's winnings are the native program's to the öre.
+  const folder = mkdtempSync(join(work, 'rsystem-'));
+  execFileSync(bin, ['rsystem', '7', '1X2,1X2,1X2,1X2,1X2,1X2,1X2,1,1,2,2,1,X'], { cwd: folder });
+  const rows = readFileSync(join(folder, 'play1.pl1'));
+  writeFileSync(join(folder, 'result.json'), resultFile);
+  const settled = execFileSync(bin, ['correct', '--week', 'result.json'], { cwd: folder }).toString('utf8');
+  const won = settled.match(/^Winnings: (\d+\.\d\d) kr on 36 rows/m);
+  assert.ok(won && Number(won[1]) >= 383, settled);
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open')]);
+  await chooser.setFiles({ name: 'play1.pl1', mimeType: 'application/octet-stream', buffer: rows });
+  await waitFor(page, 'Ändringarna är inte sparade. Öppna ändå (J/N)?');
+  await keys(page, 'j');
+  await panelSays(`Vinst ${won[1]} kr med den verkliga utdelningen`);
+
   // A result not yet final is named and changes nothing.
   const before_ = await panel();
   const open = JSON.parse(resultFile.toString('utf8'));
