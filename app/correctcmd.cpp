@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -11,7 +10,6 @@
 #include "app/cliio.h"
 #include "platform/files.h"
 #include "rows/rowsystem.h"
-#include "ui/printable.h"
 #include "week/resultfile.h"
 #include "week/weekfile.h"
 
