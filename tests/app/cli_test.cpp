@@ -1439,7 +1439,7 @@ TEST_F(CommandLine, AJackpotAddsToThe13RightPoolOnly) {
     // 65 % x 40 % of the net sale and 4,846,064 kr beside it.
     const double pool = 0.65 * 0.40 * 31361292.0;
     const double jackpot = 4846064;
-    const auto json = [this](std::vector<std::string> args) {
+    const auto json = [this](const std::vector<std::string>& args) {
         const Outcome o = Run(args);
         EXPECT_EQ(o.status, 0) << o.err;
         return nlohmann::json::parse(o.out);
