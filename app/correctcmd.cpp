@@ -17,7 +17,7 @@ namespace app {
 
 namespace {
 
-constexpr size_t WEEK_FILE_LIMIT = 4 << 20;  // the operator's draw or result data with room to spare
+constexpr size_t DRAW_OR_RESULT_LIMIT = 4 << 20;  // the operator's draw or result data with room to spare
 const char SIGN_LETTERS[3] = {'1', 'X', '2'};
 const char RESULT_SUFFIX[] = "-result.json";
 
@@ -35,7 +35,7 @@ struct Settled {
 
 bool ReadWholeFile(const char* fileName, std::string& text, int& status) {
     std::string problem;
-    if (!ReadTextFile(fileName, WEEK_FILE_LIMIT, "a draw or result file", text, problem)) {
+    if (!ReadTextFile(fileName, DRAW_OR_RESULT_LIMIT, "a draw or result file", text, problem)) {
         status = DataError(InputName(fileName) + ": " + problem);
         return false;
     }
@@ -131,7 +131,7 @@ bool DrawBeside(const std::string& drawName, const week::ResultRead& result, wee
     if (!files::Exists(drawName.c_str())) return false;
     std::string text;
     std::string problem;
-    if (!ReadTextFile(drawName.c_str(), WEEK_FILE_LIMIT, "a draw file", text, problem)) {
+    if (!ReadTextFile(drawName.c_str(), DRAW_OR_RESULT_LIMIT, "a draw file", text, problem)) {
         Note(drawName + ": " + problem + "; the estimate is left out");
         return false;
     }
