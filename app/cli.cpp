@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cliio.h"
+#include "app/correctcmd.h"
 #include "app/reducecmd.h"
 #include "app/weekcmds.h"
 #include "app/worthcmd.h"
@@ -55,7 +56,8 @@ const char* const HELP =
     "                                the N rows of the highest expected return\n"
     "                                GAME OPTIONS: --return P (percent paid back),\n"
     "                                --split A,B,C,D (percent for 13..10 right),\n"
-    "                                --min-payout K (kronor)\n"
+    "                                --min-payout K (kronor), --jackpot KR\n"
+    "                                (kronor added to the 13-right pool)\n"
     "       radlot rsystem R GUARDS  make the rows of ./play1.pl1 an R-system of\n"
     "                                R full covers (7..11); GUARDS is 13 groups\n"
     "                                such as 1X2,1,X,2,1X2,...\n"
@@ -74,10 +76,17 @@ const char* const HELP =
     "                                count the rows of ./play1.pl1 (or of the\n"
     "                                upload file FILE) with 13, 12, 11 and 10\n"
     "                                right against RESULT, such as 1X21X1121X2X1\n"
-    "       radlot correct --week FILE [UPLOAD] [GAME OPTIONS]\n"
+    "       radlot correct --week FILE [UPLOAD] [--json] [GAME OPTIONS]\n"
     "                                the same against the result in the draw\n"
     "                                file, with the public's expected winners,\n"
-    "                                the payout per row and the winnings\n"
+    "                                the payout per row and the winnings; or in\n"
+    "                                the operator's result file, with the real\n"
+    "                                winners, payouts and winnings (beside the\n"
+    "                                estimate of the draw file {game}-{N}.json\n"
+    "                                when it lies beside {game}-{N}-result.json)\n"
+    "       radlot correct --week DRAW --result RESULT [UPLOAD] [--json]\n"
+    "                                the real figures of the result file beside\n"
+    "                                the estimate of the draw file\n"
     "       radlot -h, --help        show this help\n"
     "       radlot -V, --version     show the version\n"
     "\n"
@@ -327,7 +336,13 @@ int RunCommandLine(int argc, char** argv) {
         {"export", {{"output", 'o', true}, {"game", 0, true}}, 0, 0, "no FILE but through -o FILE"},
         {"odds", {{"targets", 0, false}}, 1, 1, "one FILE"},
         {"correct",
-         {{"week", 0, true}, {"return", 0, true}, {"split", 0, true}, {"min-payout", 0, true}},
+         {{"week", 0, true},
+          {"result", 0, true},
+          {"json", 0, false},
+          {"return", 0, true},
+          {"split", 0, true},
+          {"min-payout", 0, true},
+          {"jackpot", 0, true}},
          0,
          2,
          "a RESULT and maybe an upload FILE"},
@@ -339,7 +354,8 @@ int RunCommandLine(int argc, char** argv) {
           {"min-return", 0, true},
           {"return", 0, true},
           {"split", 0, true},
-          {"min-payout", 0, true}},
+          {"min-payout", 0, true},
+          {"jackpot", 0, true}},
          0,
          0,
          "no operands"},
@@ -349,7 +365,8 @@ int RunCommandLine(int argc, char** argv) {
           {"top", 0, true},
           {"return", 0, true},
           {"split", 0, true},
-          {"min-payout", 0, true}},
+          {"min-payout", 0, true},
+          {"jackpot", 0, true}},
          0,
          1,
          "maybe an upload FILE"},
@@ -372,13 +389,22 @@ int RunCommandLine(int argc, char** argv) {
     const std::vector<const char*>& op = args.operands;
     if (command == "export") return Export(args.Option("output"), args.Option("game"));
     if (command == "odds") return Odds(op[0], args.Option("targets") != nullptr);
-    const GameOptions game{args.Option("return"), args.Option("split"), args.Option("min-payout")};
+    const GameOptions game{args.Option("return"), args.Option("split"), args.Option("min-payout"),
+                           args.Option("jackpot")};
+    if (command == "correct" && args.Option("result") != nullptr && args.Option("week") == nullptr)
+        return UsageError("--result RESULT goes with --week DRAW, the week's draw file");
     if (command == "correct" && args.Option("week") != nullptr) {
         if (op.size() > 1) return UsageError("correct --week FILE takes no RESULT, only maybe an upload FILE");
-        return CorrectWeekCommand(args.Option("week"), op.empty() ? nullptr : op[0], game);
+        if (args.Option("result") != nullptr && std::strcmp(args.Option("week"), "-") == 0 &&
+            std::strcmp(args.Option("result"), "-") == 0)
+            return UsageError("--week and --result cannot both be standard input");
+        return CorrectWeekCommand({args.Option("week"), args.Option("result"), op.empty() ? nullptr : op[0],
+                                   args.Option("json") != nullptr, game});
     }
-    if (command == "correct" && (game.returnPercent != nullptr || game.split != nullptr || game.minPayout != nullptr))
-        return UsageError("--return, --split and --min-payout go with correct --week FILE");
+    if (command == "correct" && game.Given())
+        return UsageError("--return, --split, --min-payout and --jackpot go with correct --week FILE");
+    if (command == "correct" && args.Option("json") != nullptr)
+        return UsageError("--json goes with correct --week FILE");
     if (command == "correct" && op.empty()) return UsageError("correct takes a RESULT and maybe an upload FILE");
     if (command == "correct") return Correct(op[0], op.size() > 1 ? op[1] : nullptr);
     if (command == "week") return WeekCommand(op[0]);

@@ -4,7 +4,9 @@
 // reader of `radlot odds`, the week of `radlot week` and the upload file of
 // `radlot export`. Beside the screen, the week's panel shows the week's table
 // and what the system on the screen is worth, worked out again whenever its
-// rows change.
+// rows change; and once the operator's result file is read (through the same
+// button as the week's draw file, as `radlot correct --week` takes either),
+// the rows on the screen settled with the real payouts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include "ui/screen.h"
 #include "ui/session.h"
 #include "week/oddsfile.h"
+#include "week/resultfile.h"
 #include "week/weekfile.h"
 #include "week/worth.h"
 
@@ -67,8 +70,48 @@ struct WeekPanel {
     week::WorthModel model;
     std::vector<rows::Sign> worked;  // the cells of the rows the panel shows the worth of
     bool shown = false;
+    bool hasResult = false;  // the operator's result read
+    std::string resultName;
+    week::ResultRead result;
 };
 WeekPanel Panel;
+
+// The rows on the screen settled with the operator's payouts, as lines.
+std::string SettledLines(const rows::RowSystem& sys) {
+    const week::ResultRead& r = Panel.result;
+    std::string text = "Resultat";
+    if (!r.productName.empty()) text += " för " + r.productName;
+    if (r.drawNumber > 0) text += " omgång " + std::to_string(r.drawNumber);
+    text += " från " + Panel.resultName + "\n";
+    rows::Sign result[rows::MATCH_COUNT];
+    if (!week::ResultRow(r, result)) {
+        std::string cancelled;
+        for (int m = 0; m < rows::MATCH_COUNT; ++m)
+            if (result[m] == rows::SIGN_NONE) cancelled += (cancelled.empty() ? "" : ", ") + std::to_string(m + 1);
+        return text + "Ingen rättning: match " + cancelled + " är inställd och filen anger inget lottat tecken.\n";
+    }
+    std::vector<week::Row> all;
+    for (int r2 = 0; r2 < sys.RowCount; ++r2) {
+        week::Row row;
+        for (int m = 0; m < rows::MATCH_COUNT; ++m) row[static_cast<size_t>(m)] = sys.Cell(r2, m);
+        all.push_back(row);
+    }
+    const week::RowsSettled settled = week::SettleRows(r, result, all);
+    std::string row;
+    for (const rows::Sign s : result) row += "1X2"[s];
+    text += "Rätt rad " + row + ", systemet på skärmen: " + std::to_string(all.size()) + " rader\n";
+    text += "Rätt  Rader  Vinnare  Utdelning per rad         Vinst\n";
+    char line[160];
+    for (int k = 0; k < week::PRIZE_LEVELS; ++k) {
+        const week::ResultLevel& level = r.levels[static_cast<size_t>(k)];
+        std::snprintf(line, sizeof line, "%4d  %5lld  %7lld  %17s  %12s\n", rows::MATCH_COUNT - k,
+                      static_cast<long long>(settled.rowsAt[k]), static_cast<long long>(level.winners),
+                      week::KronorText(level.amount).c_str(),
+                      week::KronorText(settled.rowsAt[k] * level.amount).c_str());
+        text += line;
+    }
+    return text + "Vinst " + week::KronorText(settled.winningsOre) + " kr med den verkliga utdelningen\n";
+}
 
 // The worth of the system's complete rows, as lines.
 std::string WorthLines(const rows::RowSystem& sys) {
@@ -109,8 +152,10 @@ std::string WorthLines(const rows::RowSystem& sys) {
     return text + line;
 }
 
-// The panel's text: the week's table and the worth of the system on screen.
+// The panel's text: the week's table and the worth of the system on screen,
+// and the result settled.
 std::string PanelText(const rows::RowSystem& sys) {
+    if (!Panel.read) return SettledLines(sys);
     const week::WeekRead& w = Panel.week;
     std::string text = w.productName.empty() ? "Veckan" : w.productName;
     if (w.drawNumber > 0) text += " omgång " + std::to_string(w.drawNumber);
@@ -125,12 +170,13 @@ std::string PanelText(const rows::RowSystem& sys) {
                                        : "") +
                 "\n";
     }
-    return text + "\n" + WorthLines(sys);
+    text += "\n" + WorthLines(sys);
+    return Panel.hasResult ? text + "\n" + SettledLines(sys) : text;
 }
 
 // Shows the panel again when the rows have changed since it was shown.
 void UpdateWeekPanel(const rows::RowSystem& sys) {
-    if (!Panel.read) return;
+    if (!Panel.read && !Panel.hasResult) return;
     const auto cells = static_cast<size_t>(sys.RowCount) * rows::MATCH_COUNT;
     if (Panel.shown && Panel.worked.size() == cells &&
         std::equal(Panel.worked.begin(), Panel.worked.end(), sys.RowTable.begin()))
@@ -148,6 +194,26 @@ bool WithinLimit(const con::PageRequest& request, const std::string& name, size_
     return false;
 }
 
+// The operator's result file, as `radlot correct --week` reads it: the rows
+// on the screen settled in the panel, and nothing of the system changed. The
+// week read before stays when it is of the same draw.
+void ReadResult(const rows::RowSystem& sys, const std::string& name, const std::string& text) {
+    week::ResultRead read = week::ReadResultText(text);
+    if (!read.ok) {
+        con::ShowPageNote(name + ": " + (read.notFinal ? "resultatet är inte klart: " : "") + read.problem +
+                          "; inget rättat.");
+        return;
+    }
+    if (Panel.read && Panel.week.drawNumber != read.drawNumber) Panel = WeekPanel{};
+    Panel.hasResult = true;
+    Panel.resultName = name;
+    Panel.result = std::move(read);
+    Panel.shown = false;
+    UpdateWeekPanel(sys);
+    con::ShowPageNote("Resultatet är inläst från " + name +
+                      ": raderna på skärmen rättas med den verkliga utdelningen.");
+}
+
 // The week from the operator's draw file, as `radlot week` reads it: the
 // odds of the 13 matches (as typed in) and the sign targets they imply, on
 // the screen; the week's game for the export; and the panel.
@@ -155,7 +221,12 @@ void ReadWeek(app::Program& program, const con::PageRequest& request, int16_t ma
     rows::RowSystem& sys = program.sys;
     const std::string name = request.name.empty() ? "veckans fil" : request.name;
     if (!WithinLimit(request, name, app::WEEK_FILE_LIMIT, app::WEEK_FILE_KIND)) return;
-    week::WeekRead read = week::ReadWeekText(std::string(request.data.begin(), request.data.end()));
+    const std::string text(request.data.begin(), request.data.end());
+    if (week::LooksLikeResult(text)) {
+        ReadResult(sys, name, text);
+        return;
+    }
+    week::WeekRead read = week::ReadWeekText(text);
     if (!read.ok) {
         con::ShowPageNote(name + ": " + read.problem + "; inget ändrat.");
         return;
@@ -169,7 +240,16 @@ void ReadWeek(app::Program& program, const con::PageRequest& request, int16_t ma
     rows::ShowMatchOdds(sys, match);
     rows::ShowSignTargets(sys);
     const std::string unsaved = app::SaveWeekGame(read, sys);
+    // A result read before stays beside the new week when it is of the same draw.
+    const bool keepResult = Panel.hasResult && Panel.result.drawNumber == read.drawNumber;
+    week::ResultRead result = std::move(Panel.result);
+    const std::string resultName = Panel.resultName;
     Panel = WeekPanel{};
+    if (keepResult) {
+        Panel.hasResult = true;
+        Panel.result = std::move(result);
+        Panel.resultName = resultName;
+    }
     Panel.read = true;
     Panel.name = name;
     Panel.week = std::move(read);

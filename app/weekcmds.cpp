@@ -342,10 +342,8 @@ int DrawCommand(const DrawOptions& options) {
     const bool filtered = options.maxWinners != nullptr || options.minReturn != nullptr;
     if ((options.weekFile == nullptr) != !filtered)
         return UsageError("--week FILE goes with --max-winners W or --min-return R (or both)");
-    const bool gameGiven =
-        options.game.returnPercent != nullptr || options.game.split != nullptr || options.game.minPayout != nullptr;
-    if (gameGiven && options.minReturn == nullptr)
-        return UsageError("--return, --split and --min-payout go with --min-return R");
+    if (options.game.Given() && options.minReturn == nullptr)
+        return UsageError("--return, --split, --min-payout and --jackpot go with --min-return R");
     uint64_t maxWinners = 0;
     if (options.maxWinners != nullptr && !Thousandths(options.maxWinners, maxWinners))
         return UsageError(std::string("--max-winners takes a positive number such as 2 or 0.5, not '") +
@@ -421,74 +419,6 @@ int DrawCommand(const DrawOptions& options) {
              std::to_string(check.repeats) + " repeating an earlier row)");
     if (Finish(0) != 0) Note(std::string(rows::ROW_FILE_NAME) + ": the rows were saved all the same");
     return 0;
-}
-
-int CorrectWeekCommand(const char* fileName, const char* uploadName, const GameOptions& game) {
-    GameOverrides overrides;
-    if (const int usage = ReadGameOptions(game, overrides); usage != 0) return usage;
-    week::WeekRead week;
-    int status = 0;
-    if (!ReadWeekFile(fileName, week, status)) return status;
-    const std::string name = InputName(fileName);
-    // The result row, or every match that keeps it from being known.
-    rows::Sign result[rows::MATCH_COUNT];
-    std::string missing;
-    std::string byLot;
-    for (int m = 0; m < rows::MATCH_COUNT; ++m) {
-        const week::WeekMatch& match = week.matches[m];
-        result[m] = match.resultSign;
-        const std::string event =
-            "event " + std::to_string(m + 1) + (match.teams.empty() ? "" : " (" + match.teams + ")");
-        if (match.outcome == week::Outcome::OPEN)
-            missing += (missing.empty() ? "" : "; ") + event + " has no final result" +
-                       (match.state.empty() ? "" : " (" + match.state + ")");
-        else if (match.outcome == week::Outcome::CANCELLED)
-            missing += (missing.empty() ? "" : "; ") + event + " is cancelled and the file states no sign drawn by lot";
-        else if (match.outcome == week::Outcome::BY_LOT)
-            byLot += (byLot.empty() ? "" : ", ") + std::to_string(m + 1) + ": " + SIGN_LETTERS[match.resultSign];
-    }
-    if (!missing.empty())
-        return DataError(name + ": " + missing +
-                         "; no result to correct against (radlot correct RESULT takes one by hand)");
-    week::WorthModel model;
-    if (!WeekModel(week, fileName, overrides, model, status)) return status;
-    std::vector<week::Row> rows;
-    if (!RowsToCorrect(uploadName, rows, status)) return status;
-
-    std::string resultText;
-    for (const rows::Sign s : result) resultText += SIGN_LETTERS[s];
-    std::string head = "Result " + resultText + " from " + name;
-    if (!week.productName.empty() || week.drawNumber > 0) {
-        head += " (";
-        if (!week.productName.empty()) head += week.productName + (week.drawNumber > 0 ? " " : "");
-        if (week.drawNumber > 0) head += "draw " + std::to_string(week.drawNumber);
-        head += ")";
-    }
-    std::printf("%s\n", head.c_str());
-    if (!byLot.empty()) std::printf("Cancelled, the sign drawn by lot: %s\n", byLot.c_str());
-    PrintCorrection(result, rows);
-    const week::ResultFigures figures = week::FiguresOfResult(model, result, rows);
-    char line[160];
-    if (figures.probability > 0) {
-        std::snprintf(line, sizeof line, "The result's chance by the odds: 1 in %.0f", 1.0 / figures.probability);
-        std::printf("%s\n", line);
-    }
-    std::printf("Right  Rows  Public's winners  Payout per row (estimated)\n");
-    for (int k = 0; k < week::PRIZE_LEVELS; ++k) {
-        const auto right = rows::MATCH_COUNT - k;
-        char payout[48];
-        if (figures.payoutPerRow[k] > 0)
-            std::snprintf(payout, sizeof payout, "%.2f", figures.payoutPerRow[k]);
-        else
-            std::snprintf(payout, sizeof payout, "none (under %.2f)", model.rules.minPayout);
-        std::snprintf(line, sizeof line, "%5d %5lld %17.2f  %s", right, static_cast<long long>(figures.ownRows[k]),
-                      figures.publicWinners[k], payout);
-        std::printf("%s\n", line);
-    }
-    std::snprintf(line, sizeof line, "Estimated winnings: %.2f kr on %zu rows costing %.2f kr", figures.payout,
-                  rows.size(), static_cast<double>(rows.size()) * model.rowPrice);
-    std::printf("%s\n", line);
-    return Finish(0);
 }
 
 int RsystemCommand(const char* rText, const char* guardsText, const char* argv0) {

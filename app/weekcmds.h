@@ -24,11 +24,6 @@ struct DrawOptions {
 };
 int DrawCommand(const DrawOptions& options);
 
-// `radlot correct --week FILE [UPLOAD]`: the result row from the file's
-// results, the rows of play1.pl1 (or of the upload file) corrected against
-// it, and the model's figures of that result.
-int CorrectWeekCommand(const char* fileName, const char* uploadName, const GameOptions& game);
-
 // argv0: how the program was started, to find its R-system tables.
 int RsystemCommand(const char* r, const char* guards, const char* argv0);
 

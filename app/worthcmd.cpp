@@ -109,6 +109,8 @@ void PrintHead(const week::WeekRead& week, const week::WorthModel& model) {
         Percent(model.rules.split[0]).c_str(), Percent(model.rules.split[1]).c_str(),
         Percent(model.rules.split[2]).c_str(), Percent(model.rules.split[3]).c_str(),
         Kronor(model.rules.minPayout).c_str());
+    if (model.rules.jackpot > 0)
+        std::printf("Jackpot %s kr added to the 13-right pool\n", Kronor(model.rules.jackpot).c_str());
 }
 
 int PrintWorth(const week::WeekRead& week, const week::WorthModel& model, const week::SystemWorth& worth,
@@ -216,6 +218,9 @@ int ReadGameOptions(const GameOptions& options, GameOverrides& overrides) {
                               ui::Printable(options.minPayout, 20) + "'");
         overrides.hasMinPayout = true;
     }
+    if (options.jackpot != nullptr && !DecimalAmount(options.jackpot, true, overrides.jackpot))
+        return UsageError(std::string("--jackpot takes the kronor added to the 13-right pool, 0 or more, not '") +
+                          ui::Printable(options.jackpot, 20) + "'");
     return 0;
 }
 
@@ -231,6 +236,7 @@ bool WeekModel(const week::WeekRead& week, const char* fileName, const GameOverr
     if (overrides.hasSplit)
         for (int k = 0; k < week::PRIZE_LEVELS; ++k) rules.split[k] = overrides.split[k];
     if (overrides.hasMinPayout) rules.minPayout = overrides.minPayout;
+    rules.jackpot = overrides.jackpot;
     std::string problem;
     if (!week::ModelFromWeek(week, rules, model, problem)) {
         status = DataError(InputName(fileName) + ": " + problem + "; nothing changed");

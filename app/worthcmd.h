@@ -13,11 +13,16 @@ namespace app {
 
 // The overrides of a game's rules as given on the command line (null: not
 // given): --return P (percent), --split A,B,C,D (percent for 13, 12, 11 and
-// 10 right), --min-payout K (kronor).
+// 10 right), --min-payout K (kronor), --jackpot KR (kronor added to the
+// 13-right pool).
 struct GameOptions {
     const char* returnPercent = nullptr;
     const char* split = nullptr;
     const char* minPayout = nullptr;
+    const char* jackpot = nullptr;
+    bool Given() const {
+        return returnPercent != nullptr || split != nullptr || minPayout != nullptr || jackpot != nullptr;
+    }
 };
 
 // The overrides read: 0, or 2 after a usage error was given.
@@ -28,6 +33,7 @@ struct GameOverrides {
     double split[week::PRIZE_LEVELS] = {};
     bool hasMinPayout = false;
     double minPayout = 0;
+    double jackpot = 0;  // kronor, 0 when not given
 };
 int ReadGameOptions(const GameOptions& options, GameOverrides& overrides);
 

@@ -203,6 +203,36 @@ bool ScoreText(const Json* value, int goals[2]) {
     return Goals(&home, goals[0]) && Goals(&away, goals[1]);
 }
 
+// Two entries of match.result with the same home and away goals (each read
+// as Goals reads it; unreadable ones compare by their text).
+bool SameScore(const Json& a, const Json& b) {
+    for (const char* side : {"home", "away"}) {
+        int ga = -1;
+        int gb = -1;
+        const Json* va = Member(a, side);
+        const Json* vb = Member(b, side);
+        const bool ra = Goals(va, ga);
+        const bool rb = Goals(vb, gb);
+        if (ra != rb || (ra && ga != gb)) return false;
+        if (!ra && (va == nullptr) != (vb == nullptr)) return false;
+        if (!ra && va != nullptr && *va != *vb) return false;
+    }
+    return true;
+}
+
+// "3-0": an entry's score as the file gives it, printable.
+std::string ScoreShown(const Json& entry) {
+    std::string text;
+    for (const char* side : {"home", "away"}) {
+        const Json* value = Member(entry, side);
+        int goals = 0;
+        if (!text.empty()) text += "-";
+        text += Goals(value, goals) ? std::to_string(goals)
+                                    : ui::Printable(value == nullptr ? std::string("?") : value->dump(), 12);
+    }
+    return text;
+}
+
 // The sign a file states: "1", "X" (or "x") or "2".
 rows::Sign SignOf(const Json* value) {
     if (Is(value, "1")) return rows::SIGN_1;
@@ -226,12 +256,25 @@ void ReadResult(const Json& event, WeekMatch& match) {
         match.state = ui::Printable(status->get_ref<const std::string&>(), 30);
     const Json* results = game != nullptr ? Member(*game, "result") : nullptr;
     const Json* score = nullptr;
+    const Json* fulltime = nullptr;
     if (results != nullptr && results->is_array()) {
         const bool ended = Is(Member(*game, "sportEventStatus"), "ended");
         for (const Json& r : *results) {
             const Json* type = Member(r, "sportEventResultType");
-            if (Is(type, "fulltime") || (ended && Is(type, "current") && score == nullptr)) score = &r;
+            if (Is(type, "fulltime")) {
+                // Two full-time scores must say the same, or neither is the result.
+                if (fulltime != nullptr && !SameScore(*fulltime, r)) {
+                    match.state =
+                        "two full-time scores that disagree, " + ScoreShown(*fulltime) + " and " + ScoreShown(r);
+                    return;
+                }
+                fulltime = &r;
+            }
         }
+        score = fulltime;
+        if (score == nullptr && ended)
+            for (const Json& r : *results)
+                if (score == nullptr && Is(Member(r, "sportEventResultType"), "current")) score = &r;
     }
     bool read = false;
     if (score != nullptr)
@@ -316,6 +359,9 @@ void ReadDraw(const Json& root, const Json& draw, const Shape& shape, WeekRead& 
     if (product == nullptr) product = Member(root, "productName");
     if (product != nullptr && product->is_string())
         read.productName = ui::Printable(product->get_ref<const std::string&>(), 30);
+    const Json* close = Member(draw, "regCloseTime");
+    if (close != nullptr && close->is_string())
+        read.regCloseTime = ui::Printable(close->get_ref<const std::string&>(), 40);
     const Json* sale = Member(draw, shape.sale);
     if (!IsAbsent(sale)) {
         read.netSale = static_cast<uint64_t>(Number(*sale, shape.sale) / (MICRO / 100));

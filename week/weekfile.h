@@ -46,6 +46,7 @@ struct WeekRead {
     bool hasRowPrice = false;                          // rowPrice given
     uint64_t rowPrice = 0;                             // in hundredths, above 0
     bool rowPriceAssumed = false;                      // the older shape gives none: a row of 1,00
+    std::string regCloseTime;                          // when the draw closes, as the file gives it; may be empty
     std::array<WeekMatch, rows::MATCH_COUNT> matches;  // by event number
 };
 
@@ -68,9 +69,11 @@ struct WeekRead {
 // match.result whose sportEventResultType is "Fulltime", or the "Current"
 // one once match.sportEventStatus is "Ended" (in the older shape the event's
 // outcomeScore, "2-1"); a cancelled event (cancelled true) takes its outcome
-// (1, X or 2) as the sign drawn by lot. A result never makes the file
-// unusable: a match without one is OPEN.
+// (1, X or 2) as the sign drawn by lot. Two "Fulltime" entries that
+// disagree leave the match OPEN, its state naming both scores. A result
+// never makes the file unusable: a match without one is OPEN.
 //
+// regCloseTime is kept as the text it is ("2026-09-05T15:59:00+02:00").
 // Other fields are not looked at. The probabilities are the odds' inverses
 // with the margin spread evenly, or for a match without any odds the
 // public's shares. Anything that cannot be used makes ok false with the

@@ -130,6 +130,10 @@ bool ModelFromWeek(const WeekRead& week, const GameRules& rules, WorthModel& mod
         problem = "the minimum payout is below 0";
         return false;
     }
+    if (!(rules.jackpot >= 0 && rules.jackpot < 1e13)) {
+        problem = "the jackpot is below 0 or beyond any pool";
+        return false;
+    }
     for (int m = 0; m < MATCHES; ++m) {
         const WeekMatch& match = week.matches[m];
         double shareSum = 0;
@@ -154,6 +158,7 @@ bool ModelFromWeek(const WeekRead& week, const GameRules& rules, WorthModel& mod
     model.publicRows = model.netSale / model.rowPrice;
     model.rules = rules;
     for (int k = 0; k < PRIZE_LEVELS; ++k) model.pool[k] = rules.returnShare * model.netSale * rules.split[k];
+    model.pool[0] += rules.jackpot;
     return true;
 }
 

@@ -36,6 +36,7 @@ struct GameRules {
     double returnShare = 0.65;
     double split[PRIZE_LEVELS] = {0.40, 0.15, 0.12, 0.25};
     double minPayout = 15;  // kronor; a level that would pay less per row pays nothing
+    double jackpot = 0;     // kronor added to the 13-right pool: a jackpot or money carried over
 };
 
 // The rules of the game a week file names (its productName, any case):
@@ -52,13 +53,13 @@ struct WorthModel {
     double rowPrice = 1;                      // kronor
     double publicRows = 0;                    // N = netSale / rowPrice
     GameRules rules;
-    double pool[PRIZE_LEVELS] = {};  // returnShare x netSale x split
+    double pool[PRIZE_LEVELS] = {};  // returnShare x netSale x split, and the jackpot at 13 right
 };
 
 // The model of a week read well. False, with the problem named, when the
 // week has no net sale or row price, a match has no public shares, or the
 // rules are out of range (a split or return below 0 or above 100 %, the
-// split adding up to more than 100 %, a negative minimum payout).
+// split adding up to more than 100 %, a negative minimum payout or jackpot).
 bool ModelFromWeek(const WeekRead& week, const GameRules& rules, WorthModel& model, std::string& problem);
 
 // One result as the model sees it.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -1233,3 +1234,274 @@ TEST_F(CommandLine, TheExportNamesTheGameOfTheWeekWhoseOddsItHolds) {
 }
 
 }  // namespace
+
+// ---- the result with the operator's payouts ----
+
+// The real draw 4969 and its result (XX21XX211221X; 13 right paid
+// 764,705 kr to 17 rows, 12 right 6,227 kr to 491, 11 right 383 kr to
+// 6,372, 10 right 98 kr to 51,783).
+const char* const REAL_RESULT = "XX21XX211221X";
+
+std::string Operator(const char* name) {
+    return ReadAll(fs::path(RADLOT_SOURCE_DIR) / "tests" / "data" / "operator" / name);
+}
+
+// Upload rows with 13, 12, 12, 11, 10 and 9 right on the real result: the
+// first `wrong` signs of the result turned to another sign.
+std::string RowsAtEachLevel() {
+    std::string text = "Stryktipset\n";
+    for (const int wrong : {0, 1, 1, 2, 3, 4}) {
+        text += "E";
+        for (int m = 0; m < 13; ++m) {
+            const char sign = REAL_RESULT[m];
+            text += ',';
+            text += m < wrong ? (sign == '1' ? 'X' : '1') : sign;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The real pair settles to the krona: 764,705 + 2 x 6,227 + 383 + 98 =
+// 777,640 kr on six rows costing 6 kr, from the result file alone, with the
+// saved draw file beside it (the estimate beside each level), and as JSON.
+TEST_F(CommandLine, TheRealResultSettlesTheRowsToTheKrona) {
+    WriteAll(dir_ / "stryktipset-4969-result.json", Operator("stryktipset-4969-result.json"));
+    WriteAll(dir_ / "rows.txt", RowsAtEachLevel());
+    const auto before = Folder();
+    const char* const levels[] = {
+        "   13     1       17      764705.00     764705.00", "   12     2      491        6227.00      12454.00",
+        "   11     1     6372         383.00        383.00", "   10     1    51783          98.00         98.00"};
+    Outcome o = Run({"correct", "--week", "stryktipset-4969-result.json", "rows.txt"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, std::string("Result XX21XX211221X from stryktipset-4969-result.json (Stryktipset draw 4969)\n"
+                                 "13 rätt: 1\n12 rätt: 2\n11 rätt: 1\n10 rätt: 1\n"
+                                 "Right  Rows  Winners Payout per row      Winnings\n") +
+                         levels[0] + "\n" + levels[1] + "\n" + levels[2] + "\n" + levels[3] +
+                         "\nA row costs 1.00: no draw file gives the price of a row\n"
+                         "Winnings: 777640.00 kr on 6 rows costing 6.00 kr (the operator's payouts)\n");
+    // The same from standard input.
+    const std::string resultText = Operator("stryktipset-4969-result.json");
+    const Outcome piped = Run({"correct", "--week", "-", "rows.txt"}, &resultText);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_NE(piped.out.find("Winnings: 777640.00 kr on 6 rows"), std::string::npos) << piped.out;
+
+    // The week's draw file saved beside it: the estimate beside each level,
+    // found by the name, or named with --result.
+    WriteAll(dir_ / "stryktipset-4969.json", Operator("stryktipset-4969.json"));
+    const auto withDraw = Folder();
+    o = Run({"correct", "--week", "stryktipset-4969-result.json", "rows.txt"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Estimated from stryktipset-4969.json beside the operator's payouts\n"), std::string::npos)
+        << o.out;
+    for (const char* level : levels) EXPECT_NE(o.out.find(std::string("\n") + level + " "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Winnings: 777640.00 kr on 6 rows costing 6.00 kr (the operator's payouts)\n"),
+              std::string::npos);
+    EXPECT_EQ(o.out.find("A row costs 1.00"), std::string::npos);
+    EXPECT_EQ(
+        Run({"correct", "--week", "stryktipset-4969.json", "--result", "stryktipset-4969-result.json", "rows.txt"}).out,
+        o.out);
+
+    // As one object for scripts: the operator's figures, exact.
+    o = Run({"correct", "--json", "--week", "stryktipset-4969.json", "--result", "stryktipset-4969-result.json",
+             "rows.txt"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const nlohmann::json expected = {{"game", "Stryktipset"},
+                                     {"draw", 4969},
+                                     {"result", "XX21XX211221X"},
+                                     {"actual", true},
+                                     {"rows", 6},
+                                     {"cost", 6},
+                                     {"levels",
+                                      {{{"right", 13}, {"rows", 1}, {"winners", 17}, {"payoutPerRow", 764705}},
+                                       {{"right", 12}, {"rows", 2}, {"winners", 491}, {"payoutPerRow", 6227}},
+                                       {{"right", 11}, {"rows", 1}, {"winners", 6372}, {"payoutPerRow", 383}},
+                                       {{"right", 10}, {"rows", 1}, {"winners", 51783}, {"payoutPerRow", 98}}}},
+                                     {"winnings", 777640}};
+    EXPECT_EQ(nlohmann::json::parse(o.out), expected) << o.out;
+    EXPECT_EQ(o.out.find('\n'), o.out.size() - 1);
+
+    // The draw file alone: the model's estimate, in the same shape; the
+    // winnings the sum of the rows' estimated payouts.
+    o = Run({"correct", "--week", "stryktipset-4969.json", "rows.txt", "--json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const nlohmann::json estimate = nlohmann::json::parse(o.out);
+    EXPECT_EQ(estimate["actual"], false);
+    EXPECT_EQ(estimate["result"], REAL_RESULT);
+    EXPECT_EQ(estimate["draw"], 4969);
+    EXPECT_EQ(estimate["cost"], 6);
+    double sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        const nlohmann::json& level = estimate["levels"][static_cast<size_t>(k)];
+        EXPECT_EQ(level["right"], 13 - k);
+        EXPECT_EQ(level["rows"], expected["levels"][static_cast<size_t>(k)]["rows"]);
+        EXPECT_TRUE(level["winners"].is_number_float());
+        sum += level["rows"].get<double>() * level["payoutPerRow"].get<double>();
+    }
+    EXPECT_NEAR(estimate["winnings"].get<double>(), sum, 0.006);
+    EXPECT_EQ(Folder(), withDraw);
+
+    // A file beside the result of another draw gives no estimate, and a note.
+    nlohmann::json other = nlohmann::json::parse(Operator("stryktipset-4969.json"));
+    other["draw"]["drawNumber"] = 4968;
+    WriteAll(dir_ / "stryktipset-4969.json", other.dump());
+    o = Run({"correct", "--week", "stryktipset-4969-result.json", "rows.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(
+        o.err,
+        "radlot: stryktipset-4969.json: Stryktipset draw 4968, not the result's draw; the estimate is left out\n");
+    EXPECT_EQ(o.out.find("Est"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Winnings: 777640.00 kr on 6 rows costing 6.00 kr"), std::string::npos) << o.out;
+    fs::remove(dir_ / "stryktipset-4969.json");
+    EXPECT_EQ(Folder(), before);
+}
+
+// A result that cannot be settled is named, status 1, nothing written; the
+// options that do not go together are usage errors.
+TEST_F(CommandLine, AResultThatCannotBeSettledIsNamed) {
+    WriteAll(dir_ / "play1.pl1", RowFile(ROWS));
+    const nlohmann::json real = nlohmann::json::parse(Operator("stryktipset-4969-result.json"));
+    const nlohmann::json draw = nlohmann::json::parse(Operator("stryktipset-4969.json"));
+    const auto changed = [&real](const std::function<void(nlohmann::json&)>& change) {
+        nlohmann::json r = real;
+        change(r);
+        return r.dump();
+    };
+    // Match 1 (0-0) with a second full-time score, 3-0.
+    nlohmann::json twoScores = draw;
+    twoScores["draw"]["drawEvents"][0]["match"]["result"] = {
+        {{"sportEventResultType", "Fulltime"}, {"home", "0"}, {"away", "0"}},
+        {{"sportEventResultType", "Fulltime"}, {"home", "3"}, {"away", "0"}}};
+    nlohmann::json otherDraw = draw;
+    otherDraw["draw"]["drawNumber"] = 4968;
+    struct Case {
+        const char* what;
+        std::string result;  // result.json
+        std::string week;    // week.json, when given
+        std::vector<std::string> args;
+        int status;
+        const char* named;
+    } cases[] = {
+        {"not final",
+         changed([](nlohmann::json& r) { r["result"]["events"][6].erase("outcome"); }),
+         "",
+         {"correct", "--week", "result.json"},
+         1,
+         "radlot: result.json: the result is not final: event 7 (Burnley - Bristol C) has no outcome; nothing "
+         "settled\n"},
+        {"no payouts yet",
+         changed([](nlohmann::json& r) { r["result"]["distribution"] = nlohmann::json::array(); }),
+         "",
+         {"correct", "--week", "result.json"},
+         1,
+         "the result is not final: no distribution of the winnings"},
+        {"cancelled without a sign",
+         changed([](nlohmann::json& r) {
+             r["result"]["events"][4]["cancelled"] = true;
+             r["result"]["events"][4]["outcome"] = nullptr;
+         }),
+         "",
+         {"correct", "--week", "result.json"},
+         1,
+         "result.json: event 5 ("},
+        {"a bad amount",
+         changed([](nlohmann::json& r) { r["result"]["distribution"][0]["amount"] = "764705,001"; }),
+         "",
+         {"correct", "--week", "result.json"},
+         1,
+         "distribution \"13 rätt\": amount \"764705,001\" is not an amount in kronor"},
+        {"the draw cancelled",
+         changed([](nlohmann::json& r) { r["result"]["cancelled"] = true; }),
+         "",
+         {"correct", "--week", "result.json"},
+         1,
+         "result.json: the draw is cancelled"},
+        {"a draw file given as the result",
+         real.dump(),
+         draw.dump(),
+         {"correct", "--week", "week.json", "--result", "week.json"},
+         1,
+         "week.json: a draw file, not a result"},
+        {"the result given as the draw",
+         real.dump(),
+         draw.dump(),
+         {"correct", "--week", "result.json", "--result", "result.json"},
+         1,
+         "result.json: a result file; with --result RESULT, --week takes the week's draw file"},
+        {"another draw's file",
+         real.dump(),
+         otherDraw.dump(),
+         {"correct", "--week", "week.json", "--result", "result.json"},
+         1,
+         "week.json is Stryktipset draw 4968, result.json Stryktipset draw 4969; nothing settled"},
+        {"two full-time scores that disagree",
+         real.dump(),
+         twoScores.dump(),
+         {"correct", "--week", "week.json"},
+         1,
+         "week.json: event 1 (Hull - Aston V) has no final result (two full-time scores that disagree, 0-0 and "
+         "3-0)"},
+        {"--result alone", real.dump(), "", {"correct", "--result", "result.json"}, 2, "goes with --week DRAW"},
+        {"--json without a week", real.dump(), "", {"correct", REAL_RESULT, "--json"}, 2, "--json goes with"},
+        {"--jackpot without a week", real.dump(), "", {"correct", REAL_RESULT, "--jackpot", "5"}, 2, "--jackpot go"},
+        {"a jackpot that is no amount",
+         real.dump(),
+         draw.dump(),
+         {"correct", "--week", "week.json", "--jackpot", "-5"},
+         2,
+         "--jackpot takes the kronor added to the 13-right pool, 0 or more, not '-5'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(dir_ / "result.json", c.result);
+        if (!c.week.empty()) WriteAll(dir_ / "week.json", c.week);
+        const auto before = Folder();
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+        EXPECT_EQ(Folder(), before);
+        fs::remove(dir_ / "week.json");
+    }
+}
+
+// --jackpot adds its kronor to the 13-right pool of the model and to nothing
+// else: in correct's estimate, in worth's expected payout, and draw
+// --min-return takes it.
+TEST_F(CommandLine, AJackpotAddsToThe13RightPoolOnly) {
+    WriteAll(dir_ / "week.json", Operator("stryktipset-4969.json"));
+    WriteAll(dir_ / "rows.txt", RowsAtEachLevel());
+    // What 13 right really paid: 17 rows shared 13,000,000 kr, the pool of
+    // 65 % x 40 % of the net sale and 4,846,064 kr beside it.
+    const double pool = 0.65 * 0.40 * 31361292.0;
+    const double jackpot = 4846064;
+    const auto json = [this](const std::vector<std::string>& args) {
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        return nlohmann::json::parse(o.out);
+    };
+    const nlohmann::json plain = json({"correct", "--week", "week.json", "rows.txt", "--json"});
+    const nlohmann::json with = json({"correct", "--week", "week.json", "rows.txt", "--json", "--jackpot", "4846064"});
+    const double ratio = (pool + jackpot) / pool;
+    const double at13 = plain["levels"][0]["payoutPerRow"].get<double>();
+    EXPECT_NEAR(with["levels"][0]["payoutPerRow"].get<double>(), at13 * ratio, at13 * ratio * 1e-9);
+    for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(with["levels"][static_cast<size_t>(k)], plain["levels"][static_cast<size_t>(k)]) << k;
+    EXPECT_NEAR(with["winnings"].get<double>() - plain["winnings"].get<double>(), at13 * (ratio - 1), 0.01);
+
+    const nlohmann::json worth = json({"worth", "--week", "week.json", "rows.txt", "--json"});
+    const nlohmann::json worthWith =
+        json({"worth", "--week", "week.json", "rows.txt", "--json", "--jackpot", "4846064,00"});
+    const double expected13 = worth["levels"][0]["expectedPayout"].get<double>();
+    EXPECT_NEAR(worthWith["levels"][0]["expectedPayout"].get<double>(), expected13 * ratio, expected13 * 1e-9);
+    EXPECT_EQ(worthWith["levels"][1], worth["levels"][1]);
+    const Outcome head = Run({"worth", "--week", "week.json", "rows.txt", "--jackpot", "4846064"});
+    EXPECT_NE(head.out.find("\nJackpot 4846064.00 kr added to the 13-right pool\n"), std::string::npos) << head.out;
+
+    // draw --min-return: a least return only the jackpot makes reachable.
+    EXPECT_EQ(Run({"week", "week.json"}).status, 0);
+    EXPECT_EQ(Run({"draw", "--rows", "2", "--jackpot", "100"}).status, 2);
+    const Outcome drawn =
+        Run({"draw", "--rows", "10", "--week", "week.json", "--min-return", "0", "--jackpot", "1000000"});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+}

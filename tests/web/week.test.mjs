@@ -144,3 +144,47 @@ test('the export names the week\'s game while the rows hold its odds', needs, as
   assert.ok(upload.startsWith('Europatipset\nE,'), upload.slice(0, 40));
   assert.equal(upload.split('\n').filter((l) => l.startsWith('E,')).length, 24);
 });
+
+test('the operator\'s result file settles the rows on the screen, as radlot correct --week does', needs, async () => {
+  const resultFile = readFileSync(join(root, 'tests/data/operator/stryktipset-4969-result.json'));
+  await chooseWeek('stryktipset-4969-result.json', resultFile);
+  await noteSays('Resultatet är inläst från stryktipset-4969-result.json');
+  const text = await panelSays('Resultat för Stryktipset omgång 4969 från stryktipset-4969-result.json');
+  // The week of another draw is no longer shown beside it.
+  assert.ok(!text.includes('omgång 4876'), text);
+  const [dl] = await Promise.all([page.waitForEvent('download', { timeout: 20000 }), page.click('#export')]);
+  const path = join(work, 'settled.txt');
+  await dl.saveAs(path);
+  await page.focus('#screen');
+  const printed = native(['correct', '--week', 'result.json', 'rows.txt'],
+    { 'result.json': resultFile, 'rows.txt': readFileSync(path) });
+  const winnings = printed.match(/^Winnings: (\d+\.\d\d) kr on 24 rows/m);
+  assert.ok(winnings, printed);
+  assert.ok(text.includes(`Vinst ${winnings[1]} kr med den verkliga utdelningen`), `${printed}\n${text}`);
+  for (const right of [13, 12, 11, 10]) {
+    const rows = printed.match(new RegExp(`^${right} rätt: (\\d+)$`, 'm'))[1];
+    assert.match(text, new RegExp(`^ *${right} +${rows} `, 'm'), text);
+  }
+  // An R-system whose singles are right: its best row has at least 11
+  // right, and the panel's winnings are the native program's to the öre.
+  const folder = mkdtempSync(join(work, 'rsystem-'));
+  execFileSync(bin, ['rsystem', '7', '1X2,1X2,1X2,1X2,1X2,1X2,1X2,1,1,2,2,1,X'], { cwd: folder });
+  const rows = readFileSync(join(folder, 'play1.pl1'));
+  writeFileSync(join(folder, 'result.json'), resultFile);
+  const settled = execFileSync(bin, ['correct', '--week', 'result.json'], { cwd: folder }).toString('utf8');
+  const won = settled.match(/^Winnings: (\d+\.\d\d) kr on 36 rows/m);
+  assert.ok(won && Number(won[1]) >= 383, settled);
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open')]);
+  await chooser.setFiles({ name: 'play1.pl1', mimeType: 'application/octet-stream', buffer: rows });
+  await waitFor(page, 'Ändringarna är inte sparade. Öppna ändå (J/N)?');
+  await keys(page, 'j');
+  await panelSays(`Vinst ${won[1]} kr med den verkliga utdelningen`);
+
+  // A result not yet final is named and changes nothing.
+  const before_ = await panel();
+  const open = JSON.parse(resultFile.toString('utf8'));
+  open.result.distribution = [];
+  await chooseWeek('inte-klar.json', Buffer.from(JSON.stringify(open)));
+  await noteSays('inte-klar.json: resultatet är inte klart: no distribution of the winnings; inget rättat.');
+  assert.equal(await panel(), before_);
+});

@@ -242,6 +242,17 @@ TEST(WeekFile, EachKindOfResultIsRead) {
         {"a score that cannot be read",
          match("Slut", "{\"sportEventResultType\": \"Current\", \"home\": \"2\", \"away\": \"-1\"}"),
          week::Outcome::OPEN, rows::SIGN_NONE, 0, 0, "a full-time score that cannot be read"},
+        {"two full-time scores that disagree",
+         match("Slut",
+               "{\"sportEventResultType\": \"Fulltime\", \"home\": 0, \"away\": 0}, "
+               "{\"sportEventResultType\": \"Fulltime\", \"home\": \"3\", \"away\": \"0\"}"),
+         week::Outcome::OPEN, rows::SIGN_NONE, 0, 0, "two full-time scores that disagree, 0-0 and 3-0"},
+        {"two full-time scores that agree, the current one aside",
+         match("Slut",
+               "{\"sportEventResultType\": \"Fulltime\", \"home\": 1, \"away\": 0}, "
+               "{\"sportEventResultType\": \"Current\", \"home\": 2, \"away\": 0}, "
+               "{\"sportEventResultType\": \"Fulltime\", \"home\": \"1\", \"away\": \"0\"}"),
+         week::Outcome::FINAL, rows::SIGN_1, 1, 0, ""},
         {"cancelled, the sign drawn by lot", "\"cancelled\": true, \"outcome\": \"X\", " + match("Inst\xC3\xA4lld", ""),
          week::Outcome::BY_LOT, rows::SIGN_X, 0, 0, ""},
         {"cancelled, no sign", "\"cancelled\": true, \"outcome\": \"\"", week::Outcome::CANCELLED, rows::SIGN_NONE, 0,
