@@ -373,6 +373,10 @@ int RunCommandLine(int argc, char** argv) {
     if (command == "export") return Export(args.Option("output"), args.Option("game"));
     if (command == "odds") return Odds(op[0], args.Option("targets") != nullptr);
     const GameOptions game{args.Option("return"), args.Option("split"), args.Option("min-payout")};
+    // Standard input is read once: the draw file and the upload file cannot both come from it.
+    if (args.Option("week") != nullptr && std::strcmp(args.Option("week"), "-") == 0 && !op.empty() &&
+        std::strcmp(op.back(), "-") == 0 && (command == "correct" || command == "worth"))
+        return UsageError("standard input can be the draw file or the upload file, not both");
     if (command == "correct" && args.Option("week") != nullptr) {
         if (op.size() > 1) return UsageError("correct --week FILE takes no RESULT, only maybe an upload FILE");
         return CorrectWeekCommand(args.Option("week"), op.empty() ? nullptr : op[0], game);
