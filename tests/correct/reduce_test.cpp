@@ -281,7 +281,7 @@ TEST(Reduce, ARecordFileThatIsNoRegularFileIsLeftOutAtOnce) {
         {"a folder", [&] { std::filesystem::create_directory(covers); }},
         {"the shipped file and a byte more", [&] { std::ofstream(covers, std::ios::binary) << bytes << 'x'; }},
     };
-    const std::string saved = ui::ProgramDir();
+    const std::string saved = ui::ProgramDir();  // NOLINT(performance-unnecessary-copy-initialization): changed below
     ui::SetProgramDir((dir / "radlot").c_str());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
