@@ -342,6 +342,7 @@ bool AllDigits(std::string_view text) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 // The name a process runs under (its command's name as the system keeps
 // it); empty when it cannot be told.
 std::string CommandOf(const std::string& pid) {
@@ -349,6 +350,7 @@ std::string CommandOf(const std::string& pid) {
     if (ReadHead(("/proc/" + pid + "/comm").c_str(), 64, bytes) != DONE) return std::string();
     return std::string(bytes.begin(), bytes.end());
 }
+#endif
 
 // True when process `pid` is alive and may be this program (another run of
 // it): a process number that is not alive, or that runs another program, or
