@@ -393,6 +393,10 @@ int RunCommandLine(int argc, char** argv) {
                            args.Option("jackpot")};
     if (command == "correct" && args.Option("result") != nullptr && args.Option("week") == nullptr)
         return UsageError("--result RESULT goes with --week DRAW, the week's draw file");
+    // Standard input is read once: the draw file and the upload file cannot both come from it.
+    if (args.Option("week") != nullptr && std::strcmp(args.Option("week"), "-") == 0 && !op.empty() &&
+        std::strcmp(op.back(), "-") == 0 && (command == "correct" || command == "worth"))
+        return UsageError("standard input can be the draw file or the upload file, not both");
     if (command == "correct" && args.Option("week") != nullptr) {
         if (op.size() > 1) return UsageError("correct --week FILE takes no RESULT, only maybe an upload FILE");
         if (args.Option("result") != nullptr && std::strcmp(args.Option("week"), "-") == 0 &&

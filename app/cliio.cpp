@@ -61,7 +61,8 @@ bool LoadSystem(rows::RowSystem& sys, bool needed, int& status) {
 
 int SaveSystem(const rows::RowSystem& sys) {
     errno = 0;
-    switch (rows::SaveRowFileChecked(sys)) {
+    bool onFolder = false;
+    switch (rows::SaveRowFileChecked(sys, &onFolder)) {
         case rows::SAVE_DONE: return 0;
         case rows::SAVE_CHANGED:
             return DataError(std::string(rows::ROW_FILE_NAME) +
@@ -71,6 +72,12 @@ int SaveSystem(const rows::RowSystem& sys) {
             return DataError(std::string(rows::ROW_FILE_NAME) + ": another program held it locked for " +
                              std::to_string(rows::ROW_FILE_LOCK_WAIT_MS / 1000) +
                              " seconds; nothing written, run the command again");
+        case rows::SAVE_NO_LOCK:
+            // Every writer locks the same thing; one that cannot wait its turn writes nothing.
+            return DataError(std::string(rows::ROW_FILE_NAME) + ": no turn can be taken on " +
+                             rows::ROW_FILE_LOCK_NAME +
+                             (onFolder ? ", which is not a file, nor on the folder in its place" : "") + Cause() +
+                             "; nothing written");
         case rows::SAVE_FAILED: break;
     }
     return DataError(std::string(rows::ROW_FILE_NAME) + ": cannot be saved" + Cause() + "; the previous file is kept");

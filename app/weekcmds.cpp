@@ -251,7 +251,8 @@ const char* GameOfWeek(const rows::RowSystem& sys, std::string& note) {
         return DEFAULT;
     }
     if (!week::SameOdds(game, sys.MatchOdds)) {
-        note = name + ": the odds have changed since the week was read; the game is Stryktipset";
+        note =
+            name + ": its odds are not those in play1.pl1 (another week's, or changed since); the game is Stryktipset";
         return DEFAULT;
     }
     if (game.game.empty()) return DEFAULT;

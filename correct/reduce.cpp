@@ -271,8 +271,12 @@ std::vector<cover::KnownCode> RecordCodes() {
     std::vector<cover::KnownCode> codes;
     if (ui::ProgramDir().empty()) return codes;
     const std::string path = ui::ProgramDir() + "covers";
-    std::vector<uint8_t> bytes;
-    if (files::ReadWhole(path.c_str(), COVER_FILE_SIZE + 1, bytes) != files::DONE || bytes.size() != COVER_FILE_SIZE ||
+    // Read as the R-tables are: only a regular file, so that a pipe or a
+    // device by that name never holds the program up, and exactly the bytes
+    // that came with the program.
+    std::vector<uint8_t> bytes(COVER_FILE_SIZE);
+    bool longer = false;
+    if (files::ReadBlock(path.c_str(), bytes.data(), bytes.size(), &longer) != files::DONE || longer ||
         crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())) != COVER_FILE_CHECKSUM)
         return codes;
     const auto word = [&bytes](size_t at) {

@@ -2,6 +2,7 @@
 // Uses the operating system only (POSIX calls); nothing of the program.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace files {
 namespace {
@@ -201,25 +204,49 @@ void SleepMs(int ms) {
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
-// The lock file, opened for locking: made when missing, never through a
-// symbolic link, and only a regular file (a pipe or a device there is no
-// lock file). One that may not be written is opened for reading, which
-// locks as well. -1 when there is none to be had.
-int OpenLockFile(const char* name) {
+// The lock file, opened for locking: made when missing (readable by all,
+// whatever the umask: a lock file another user cannot open keeps that user
+// from every save), never through a symbolic link, and only a regular file.
+// One that may not be written is opened for reading, which locks as well. -1
+// with errno when there is none to be had; notFile then tells that something
+// other than a regular file stands by that name (a link, a folder, a pipe, a
+// socket, a device), which every user finds alike.
+int OpenLockFile(const char* name, bool& notFile) {
+    notFile = false;
     const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-    int fd = OpenRetrying(name, O_RDWR | O_CREAT | flags, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = OpenRetrying(name, O_RDONLY | flags);
-    if (fd < 0) return -1;
+    int fd = -1;
+    // Made new, or opened as it is: twice, for one removed in between.
+    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+        fd = OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+        if (fd >= 0) {
+            const mode_t mask = umask(0);
+            umask(mask);
+            (void)fchmod(fd, (0666 & ~mask) | 0444);
+            break;
+        }
+        if (errno != EEXIST) break;
+        fd = OpenRetrying(name, O_RDWR | flags);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = OpenRetrying(name, O_RDONLY | flags);
+        if (fd < 0 && errno != ENOENT) break;
+    }
     struct stat st {};
+    if (fd < 0) {
+        const int saved = errno;
+        notFile = lstat(name, &st) == 0 && !S_ISREG(st.st_mode);
+        errno = saved;
+        return -1;
+    }
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        notFile = true;
         CloseFd(fd);
+        errno = EISDIR;
         return -1;
     }
     return fd;
 }
 
-// The folder a file is in, opened for locking when no lock file can be had
-// there; -1 when it cannot be opened.
+// The folder a file is in, opened for locking in place of a lock file; -1
+// with errno when it cannot be opened.
 int OpenFolderOf(const char* name) {
     const std::string path = name;
     const size_t slash = path.rfind('/');
@@ -233,21 +260,26 @@ int OpenFolderOf(const char* name) {
 WriteLock::WriteLock(const char* lockName, int waitMs) {
 #ifdef __EMSCRIPTEN__
     // The browser's store has one writer, the page, whose tabs settle their
-    // own saves; there is no lock to take.
+    // own saves; there is no lock to take, and the turn is always its own.
     (void)lockName;
     (void)waitMs;
+    state_ = LOCK_HELD;
 #else
-    int fd = OpenLockFile(lockName);
-    if (fd < 0) fd = OpenFolderOf(lockName);
-    if (fd < 0) return;
+    int fd = OpenLockFile(lockName, onFolder_);
+    if (fd < 0 && onFolder_) fd = OpenFolderOf(lockName);
+    if (fd < 0) {
+        error_ = errno != 0 ? errno : EIO;
+        return;
+    }
     for (int waited = 0;; waited += LOCK_RETRY_MS) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             handle_ = fd;
             state_ = LOCK_HELD;
             return;
         }
-        // No locks on this file system: nothing to wait for.
+        // No locks on this file system: no turn can be taken.
         if (errno != EWOULDBLOCK && errno != EINTR) {
+            error_ = errno;
             CloseFd(fd);
             return;
         }
@@ -266,6 +298,98 @@ void WriteLock::Release() {
     if (handle_ >= 0) CloseFd(static_cast<int>(handle_));
     handle_ = -1;
     if (state_ == LOCK_HELD) state_ = LOCK_UNAVAILABLE;
+}
+
+namespace {
+
+// The folder of a path (with its '/', or "" for the current one) and the
+// name after it.
+void SplitPath(const std::string& path, std::string& folder, std::string& base) {
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes every regular file of the folder of `path` whose name is the base
+// name of `path` followed by what `matches` takes; answers how many.
+template <typename Matches>
+int RemoveMatching(const std::string& path, Matches matches) {
+    std::string folder;
+    std::string base;
+    SplitPath(path, folder, base);
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<std::string> found;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > base.size() && name.compare(0, base.size(), base) == 0 &&
+            matches(std::string_view(name).substr(base.size())))
+            found.push_back(folder + name);
+    }
+    closedir(dir);
+    int removed = 0;
+    for (const std::string& name : found) {
+        struct stat st {};
+        if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(name.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+#ifndef __EMSCRIPTEN__
+// The name a process runs under (its command's name as the system keeps
+// it); empty when it cannot be told.
+std::string CommandOf(const std::string& pid) {
+    std::vector<uint8_t> bytes;
+    if (ReadHead(("/proc/" + pid + "/comm").c_str(), 64, bytes) != DONE) return std::string();
+    return std::string(bytes.begin(), bytes.end());
+}
+#endif
+
+// True when process `pid` is alive and may be this program (another run of
+// it): a process number that is not alive, or that runs another program, or
+// is this process itself, owns no temporary file of a recovery write.
+bool LiveRunOfThisProgram(std::string_view digits) {
+#ifdef __EMSCRIPTEN__
+    (void)digits;
+    return false;  // the page is the one program, and this is it
+#else
+    if (digits.size() > 9) return false;  // no process number is that long
+    const std::string text(digits);
+    const long pid = std::strtol(text.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+    const std::string ours = CommandOf("self");
+    // Where the system does not tell, a live process may be a run of ours.
+    return ours.empty() || CommandOf(text) == ours;
+#endif
+}
+
+}  // namespace
+
+int RemoveLeftTemps(const char* name) {
+    // Replace's names: the file's name, ".tmp" and six letters or digits.
+    return RemoveMatching(name, [](std::string_view rest) {
+        if (rest.size() != 10 || rest.substr(0, 4) != ".tmp") return false;
+        for (const char c : rest.substr(4))
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+        return true;
+    });
+}
+
+int RemoveOrphanTemps(const char* prefix) {
+    return RemoveMatching(prefix, [](std::string_view rest) {
+        const size_t dash = rest.find('-');
+        const std::string_view pid = rest.substr(0, dash);
+        if (!AllDigits(pid) || (dash != std::string_view::npos && !AllDigits(rest.substr(dash + 1)))) return false;
+        return !LiveRunOfThisProgram(pid);
+    });
 }
 
 void InjectFault(Fault fault, size_t afterBytes, int sig) {
@@ -453,19 +577,26 @@ bool WriteNewFromHandler(const char* temp, const uint8_t* data, size_t size, uns
     // file at is never written through.
     const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode & 07777);
     if (fd < 0) return false;
+    errno = 0;
     bool ok = true;
     size_t done = 0;
     while (ok && done < size) {
         const ssize_t n = write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0)
             ok = false;
         else
             done += static_cast<size_t>(n);
     }
     ok = ok && fsync(fd) == 0;
+    const int failure = errno;
     ok = close(fd) == 0 && ok;
-    if (!ok) unlink(temp);
+    if (!ok) {
+        const int cause = failure != 0 ? failure : errno;
+        unlink(temp);
+        errno = cause;
+    }
     return ok;
 }
 

@@ -163,9 +163,8 @@ std::string ModifiedText(const Stamp& stamp);
 enum LockState {
     LOCK_HELD,         // this process holds it until the WriteLock ends or lets it go
     LOCK_BUSY,         // another process held it for the whole wait
-    LOCK_UNAVAILABLE,  // no lock can be had here (a folder where no lock file can be made
-                       // or opened, a file system without locks): nothing is held, and
-                       // the caller goes on without one
+    LOCK_UNAVAILABLE,  // no lock can be had (Error() tells why): nothing is held, and the
+                       // caller writes nothing; also what a lock let go is
 };
 
 // An advisory lock that every writer of one file holds from the moment it
@@ -174,12 +173,21 @@ enum LockState {
 // own beside the data file, never on the data file itself: a replace renames a
 // new file over that one, and a lock on the old one would go with it. The lock
 // file is made when missing (never through a symbolic link, as a regular file
-// only) and is left in place afterwards: removing it would let two programs
-// lock two different files of one name. The operating system lets the lock go
-// when its holder ends in any way, so a lock left by a killed program never
-// holds up the next one. Advisory: only the program's own writers keep to it.
-// Where no lock file can be made or opened (a folder that may not be written),
-// the folder itself is locked where the system allows it.
+// only, readable by all whatever the umask, so that every user who may write
+// the data file can open it) and is left in place afterwards: removing it
+// would let two programs lock two different files of one name. The operating
+// system lets the lock go when its holder ends in any way, so a lock left by a
+// killed program never holds up the next one. Advisory: only the program's
+// own writers keep to it.
+// Every writer must lock the same thing whoever runs it, so the choice never
+// depends on the user's permissions: a regular lock file (or none) is the
+// lock, and one that cannot be opened or made (another user's file this user
+// may not read, a folder this user may not write) is no lock at all, never
+// a reason to lock something else. Where something other than a regular file
+// stands by the lock file's name (a link, a folder, a pipe, a socket), which
+// every user sees alike, the folder is locked in its place, and a user who
+// may not open the folder gets no lock. Where the file system has no locks,
+// there is none either.
 class WriteLock {
 public:
     // Takes the lock on `lockName`, trying for up to waitMs milliseconds.
@@ -191,20 +199,42 @@ public:
 
     LockState State() const { return state_; }
     bool Held() const { return state_ == LOCK_HELD; }
+    // Why no lock could be had (an errno value; 0 when one was held or busy).
+    int Error() const { return error_; }
+    // True when the lock file's name is taken by something other than a
+    // regular file, so that the folder is what is locked (or could not be).
+    bool OnFolder() const { return onFolder_; }
     // Lets it go now (State() is then LOCK_UNAVAILABLE); nothing when not held.
     void Release();
 
 private:
     intptr_t handle_ = -1;  // what holds the lock: a descriptor, or a handle where the system has those
     LockState state_ = LOCK_UNAVAILABLE;
+    int error_ = 0;
+    bool onFolder_ = false;
 };
+
+// ---- what a writer killed part way leaves ----
+
+// Removes the temporary files that Replace made beside `name` and that a
+// writer killed part way left behind. Only for a caller that holds the lock
+// every writer of `name` holds while it replaces the file: no live writer
+// then owns one. Answers how many were removed.
+int RemoveLeftTemps(const char* name);
+// Removes the temporary files named `prefix` and a process number (and
+// "-N" after it), as the recovery writes of WriteNewFromHandler name them,
+// whose process is no longer running this program: a number that is not
+// alive, one that has come round to another program, and this process's own
+// (it has written none yet). Answers how many were removed.
+int RemoveOrphanTemps(const char* prefix);
 
 // ---- written from a signal handler ----
 
 // Writes data to `temp`, a file made new (never through a link, never over
 // anything there) with the permission bits `mode`, and forces it to the disk,
 // with only calls that are safe in a signal handler. On any failure the
-// temporary file is removed and false is returned. RenameNew then gives it
+// temporary file is removed and false is returned, errno telling why (EEXIST:
+// something is there by that name already). RenameNew then gives it
 // its name, and RemoveFromHandler takes it away when none is free.
 bool WriteNewFromHandler(const char* temp, const uint8_t* data, size_t size, unsigned mode);
 // Removes a file by name; safe in a signal handler.

@@ -13,7 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwctype>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/wide.h"
@@ -542,11 +545,15 @@ WriteLock::WriteLock(const char* lockName, int waitMs) {
     // A lock file the user may only read still locks.
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
         h = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;  // LOCK_UNAVAILABLE
+    if (h == INVALID_HANDLE_VALUE) {
+        error_ = ErrnoOf(GetLastError());  // LOCK_UNAVAILABLE: no turn can be taken
+        return;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!Regular(h) || GetFileInformationByHandle(h, &info) == 0 ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         CloseHandle(h);
+        error_ = EISDIR;
         return;
     }
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(waitMs > 0 ? waitMs : 0);
@@ -560,6 +567,7 @@ WriteLock::WriteLock(const char* lockName, int waitMs) {
         const DWORD error = GetLastError();
         if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
             CloseHandle(h);
+            error_ = ErrnoOf(error);
             return;  // no locks on this file system
         }
         if (GetTickCount64() >= deadline) break;
@@ -587,7 +595,10 @@ bool WriteNewFromHandler(const char* temp, const uint8_t* data, size_t size, uns
     if (MultiByteToWideChar(CP_UTF8, 0, temp, -1, wideTemp, MAX_PATH * 2) == 0) return false;
     const HANDLE h = CreateFileW(wideTemp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        return false;
+    }
     bool ok = true;
     size_t done = 0;
     while (ok && done < size) {
@@ -599,9 +610,91 @@ bool WriteNewFromHandler(const char* temp, const uint8_t* data, size_t size, uns
             done += n;
     }
     ok = ok && FlushFileBuffers(h) != 0;
+    const DWORD failure = ok ? 0 : GetLastError();
     ok = CloseHandle(h) != 0 && ok;
-    if (!ok) DeleteFileW(wideTemp);
+    if (!ok) {
+        const int cause = ErrnoOf(failure != 0 ? failure : GetLastError());
+        DeleteFileW(wideTemp);
+        errno = cause;
+    }
     return ok;
+}
+
+namespace {
+
+// Removes every file beside `path` whose name is the base name of `path`
+// followed by what `matches` takes; answers how many.
+template <typename Matches>
+int RemoveMatching(const std::string& path, Matches matches) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(Wide((path + "*").c_str()).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    std::vector<std::string> names;
+    do {
+        const std::string name = Narrow(found.cFileName);
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+            name.size() > base.size() && _strnicmp(name.c_str(), base.c_str(), base.size()) == 0 &&
+            matches(name.substr(base.size())))
+            names.push_back(folder + name);
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+    int removed = 0;
+    for (const std::string& name : names)
+        if (DeleteFileW(Wide(name.c_str()).c_str()) != 0) ++removed;
+    return removed;
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The file name of a process's program, lower case; empty when not told.
+std::wstring ImageName(HANDLE process) {
+    WCHAR path[MAX_PATH * 2];
+    DWORD size = MAX_PATH * 2;
+    if (QueryFullProcessImageNameW(process, 0, path, &size) == 0) return std::wstring();
+    std::wstring name(path, size);
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    for (wchar_t& c : name) c = static_cast<wchar_t>(towlower(c));
+    return name;
+}
+
+// True when process `pid` is alive and may be another run of this program.
+bool LiveRunOfThisProgram(const std::string& digits) {
+    if (digits.size() > 10) return false;
+    const unsigned long pid = std::strtoul(digits.c_str(), nullptr, 10);
+    if (pid == 0 || pid == GetCurrentProcessId()) return false;
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // alive, another user's
+    DWORD code = 0;
+    const bool alive = GetExitCodeProcess(process, &code) != 0 && code == STILL_ACTIVE;
+    const std::wstring theirs = ImageName(process);
+    CloseHandle(process);
+    const std::wstring ours = ImageName(GetCurrentProcess());
+    return alive && (ours.empty() || theirs.empty() || theirs == ours);
+}
+
+}  // namespace
+
+int RemoveLeftTemps(const char* name) {
+    // Replace's names: the file's name, ".tmp", the process number, "_" and a number.
+    return RemoveMatching(name, [](const std::string& rest) {
+        const size_t bar = rest.find('_');
+        return rest.compare(0, 4, ".tmp") == 0 && bar != std::string::npos && AllDigits(rest.substr(4, bar - 4)) &&
+               AllDigits(rest.substr(bar + 1));
+    });
+}
+
+int RemoveOrphanTemps(const char* prefix) {
+    return RemoveMatching(prefix, [](const std::string& rest) {
+        const size_t dash = rest.find('-');
+        const std::string pid = rest.substr(0, dash);
+        if (!AllDigits(pid) || (dash != std::string::npos && !AllDigits(rest.substr(dash + 1)))) return false;
+        return !LiveRunOfThisProgram(pid);
+    });
 }
 
 void RemoveFromHandler(const char* name) {

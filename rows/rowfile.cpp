@@ -1,7 +1,7 @@
 #include "rows/rowfile.h"
 
+#include <cerrno>
 #include <cstdio>
-
 #include <cstring>
 
 #include "platform/files.h"
@@ -165,9 +165,17 @@ files::Result WriteRowFile(const RowSystem& sys) {
     return result;
 }
 
-SaveOutcome SaveRowFileChecked(const RowSystem& sys) {
+SaveOutcome SaveRowFileChecked(const RowSystem& sys, bool* lockOnFolder) {
     const files::WriteLock turn(ROW_FILE_LOCK_NAME, ROW_FILE_LOCK_WAIT_MS);
     if (turn.State() == files::LOCK_BUSY) return SAVE_BUSY;
+    if (!turn.Held()) {
+        // Going on without the turn would let two writers lose each other's
+        // work; every other writer takes its turn on this same lock.
+        if (lockOnFolder != nullptr) *lockOnFolder = turn.OnFolder();
+        errno = turn.Error();
+        return SAVE_NO_LOCK;
+    }
+    ClearLeftTemps();
     const con::SignalsHeldBack held;
     // Another program (a second radlot, another command) may have written
     // play1.pl1 since this run read it: its work is not undone.
@@ -178,6 +186,8 @@ SaveOutcome SaveRowFileChecked(const RowSystem& sys) {
     if (written == files::IN_USE) return SAVE_CHANGED;
     return written == files::DONE ? SAVE_DONE : SAVE_FAILED;
 }
+
+void ClearLeftTemps() { files::RemoveLeftTemps(ROW_FILE_NAME); }
 
 void SaveRowFile(const RowSystem& sys) {
     files::Result result = files::DONE;

@@ -29,18 +29,27 @@ void LoadRowFile(RowSystem& sys);
 // failure ends the program with its system error. The caller holds the lock.
 void SaveRowFile(const RowSystem& sys);
 
+// Removes the temporary files that a writer killed part way through its
+// replace of play1.pl1 left beside it. Only for a caller that holds the
+// lock: every writer holds it while it replaces the file, so no live writer
+// owns one then. Each writer does this when it gets its turn.
+void ClearLeftTemps();
+
 // What a save with the checks came to.
 enum SaveOutcome {
     SAVE_DONE,     // written
     SAVE_CHANGED,  // play1.pl1 changed since this run read it, or another program held it
                    // open through the whole of the replace's wait: nothing written
     SAVE_BUSY,     // another writer held the lock for the whole wait: nothing written
+    SAVE_NO_LOCK,  // no turn could be taken at all (errno tells why): nothing written
     SAVE_FAILED,   // the write failed (errno tells why): the previous file is kept
 };
 // The commands' save: the lock taken, then, with the ending signals held
 // back, the check that play1.pl1 is still the file this run read or wrote
-// last and the write, as one step no other writer comes between.
-SaveOutcome SaveRowFileChecked(const RowSystem& sys);
+// last and the write, as one step no other writer comes between. When no
+// turn could be had, lockOnFolder (when given) tells whether the folder was
+// to be locked in place of a lock file that is not a regular file.
+SaveOutcome SaveRowFileChecked(const RowSystem& sys, bool* lockOnFolder = nullptr);
 
 // The file's content as read: checked whole first, then taken into the
 // settings and the rows. A short or damaged content ends the program with

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -23,6 +24,10 @@ constexpr int MAX_RECOVERY_FILES = 999;
 constexpr int MAX_OLD_FILES = 999;
 // Room for the longest recovery file name and its end.
 constexpr size_t NAME_ROOM = 16;
+// How many temporary names a recovery write tries: play1.sav.tmp<PID>, then
+// play1.sav.tmp<PID>-1 .. -9 (an earlier process of the same number, killed
+// while it wrote, may have left the first).
+constexpr int MAX_TEMP_NAMES = 10;
 
 // Writes the n-th recovery file's name (play1.sav, play1-2.sav, ...) into out
 // (NAME_ROOM bytes), with its terminating NUL. Safe in a signal handler.
@@ -59,16 +64,27 @@ char* Append(char* out, const char* end, const std::string& text) { return Appen
 // made at start: a signal handler may not allocate, format or look anything
 // up.
 struct Place {
-    std::string folder;       // "" for this folder, else the folder with its '/'
-    std::string temp;         // the temporary file there, this process's own
-    std::string messageHead;  // for standard error: up to the file's name
-    std::string messageTail;  // and after it
-    std::string screenHead;   // for the system-error box: before the name
-    std::vector<char> path;   // room for folder + name
+    std::string folder;          // "" for this folder, else the folder with its '/'
+    std::string temp;            // the first temporary file's name there, this process's own
+    std::string messageHead;     // for standard error: up to the file's name (or the reason)
+    std::string messageMiddle;   // elsewhere than here: after why not here, up to the name
+    std::string messageTail;     // after the name
+    std::string screenHead;      // for the system-error box: before the name
+    std::vector<char> path;      // room for folder + name
+    std::vector<char> tempPath;  // room for temp + "-N"
+    // Why nothing could be kept there, for the words that say so.
+    std::string cannotWrite;        // "... cannot be written in FOLDER (": the system's reason follows
+    std::string tempsTaken;         // every temporary name is taken
+    std::string namesTaken;         // every recovery file name is taken
+    const char* failure = nullptr;  // which of them, as last found
+    int error = 0;                  // the system's reason with cannotWrite
 };
 Place Here;
 Place HomeDir;
-std::string FailedMessage;
+// The system's words for each reason (strerror), made at start: a handler
+// may not ask for them.
+std::vector<std::string> ErrorTexts;
+std::vector<char> FailedMessage;
 bool Prepared = false;
 unsigned CurrentMode = 0600;
 uint8_t Packed[ROW_FILE_MAX_SIZE];
@@ -81,35 +97,92 @@ char ScreenText[NAME_ROOM + 16];
 const RowSystem* GuardedSystem = nullptr;
 const ui::Session* CurrentSession = nullptr;
 
+// Writes the temporary file of a place, under the first of its temporary
+// names that is free; false when none took it, with why in the place.
+bool WriteTemp(Place& place, size_t size) {
+    const size_t length = place.temp.size();
+    std::memcpy(place.tempPath.data(), place.temp.data(), length);
+    for (int t = 0; t < MAX_TEMP_NAMES; ++t) {
+        place.tempPath[length] = t == 0 ? '\0' : '-';
+        place.tempPath[length + 1] = static_cast<char>('0' + t);
+        place.tempPath[length + 2] = '\0';
+        if (files::WriteNewFromHandler(place.tempPath.data(), Packed, size, CurrentMode)) return true;
+        if (errno != EEXIST) {
+            place.failure = place.cannotWrite.c_str();
+            place.error = errno;
+            return false;
+        }
+    }
+    place.failure = place.tempsTaken.c_str();
+    return false;
+}
+
 // Writes the packed system to the first place that takes it, under the first
 // free name there: a recovery file already there (kept for later, or left by
-// another run) is never replaced. Null when no place took it.
+// another run) is never replaced. Null when no place took it; each place
+// tried then knows why.
 Place* WriteRecovery(size_t size) {
     for (Place* place : {&Here, &HomeDir}) {
+        place->failure = nullptr;
         if (place->temp.empty()) continue;
-        if (!files::WriteNewFromHandler(place->temp.c_str(), Packed, size, CurrentMode)) continue;
+        if (!WriteTemp(*place, size)) continue;
         char* const name = place->path.data() + place->folder.size();
         std::memcpy(place->path.data(), place->folder.data(), place->folder.size());
+        place->failure = place->namesTaken.c_str();
         for (int n = 1; n <= MAX_RECOVERY_FILES; ++n) {
             PutRecoveryName(name, n);
-            const files::Placed placed = files::RenameNew(place->temp.c_str(), place->path.data());
+            const files::Placed placed = files::RenameNew(place->tempPath.data(), place->path.data());
             if (placed == files::PLACED) {
                 std::memcpy(KeptName, name, NAME_ROOM);
+                place->failure = nullptr;
                 return place;
             }
-            if (placed == files::NOT_PLACED) break;
+            if (placed == files::NOT_PLACED) {
+                place->failure = place->cannotWrite.c_str();
+                place->error = errno;
+                break;
+            }
         }
-        files::RemoveFromHandler(place->temp.c_str());
+        files::RemoveFromHandler(place->tempPath.data());
     }
     return nullptr;
 }
 
+// Appends why nothing could be kept at a place; safe in a signal handler.
+char* AppendFailure(char* out, const char* end, const Place& place) {
+    if (place.failure == nullptr) return out;
+    out = Append(out, end, place.failure, std::strlen(place.failure));
+    if (place.failure != place.cannotWrite.c_str()) return out;
+    const bool known = place.error > 0 && static_cast<size_t>(place.error) < ErrorTexts.size();
+    const char* text = known ? ErrorTexts[static_cast<size_t>(place.error)].c_str() : "unknown error";
+    out = Append(out, end, text, std::strlen(text));
+    return Append(out, end, ")", 1);
+}
+
 con::LastWords WordsFor(const Place* place) {
-    if (place == nullptr) return con::LastWords{FailedMessage.c_str(), "Kunde inte sparas!"};
+    if (place == nullptr) {
+        char* out = FailedMessage.data();
+        const char* end = out + FailedMessage.size() - 1;
+        static constexpr char LOST[] = "radlot: the system had changes that were not saved, and they are lost: ";
+        out = Append(out, end, LOST, sizeof LOST - 1);
+        out = AppendFailure(out, end, Here);
+        if (HomeDir.failure != nullptr) {
+            out = Append(out, end, "; ", 2);
+            out = AppendFailure(out, end, HomeDir);
+        }
+        out = Append(out, end, "\n", 1);
+        *out = '\0';
+        return con::LastWords{FailedMessage.data(), "Kunde inte sparas!"};
+    }
     const size_t name = std::strlen(KeptName);
     char* out = KeptMessage.data();
     const char* end = out + KeptMessage.size() - 1;
     out = Append(out, end, place->messageHead);
+    // Kept elsewhere than here: why not here.
+    if (place != &Here) {
+        out = AppendFailure(out, end, Here);
+        out = Append(out, end, place->messageMiddle);
+    }
     out = Append(out, end, KeptName, name);
     out = Append(out, end, place->messageTail);
     *out = '\0';
@@ -128,7 +201,7 @@ std::string KeepNow(const RowSystem& sys) {
     const std::string name = KeptName;
     if (place == &Here) return con::Utf8ToCp437("Systemet sparades i " + name + ". Tryck på en tangent..");
     if (place == &HomeDir)
-        return con::Utf8ToCp437("Här kan inget skrivas; sparat i ~/" + name + ". Tryck på en tangent..");
+        return con::Utf8ToCp437("Kunde inte sparas här; sparat i ~/" + name + ". Tryck på en tangent..");
     return "Systemet kunde inte sparas, varken här eller i ~/. Tryck på en tangent.."_cp;
 }
 
@@ -157,6 +230,11 @@ bool Take(RowSystem& sys, const Found& found, std::string& told) {
         Tell("play1.pl1 är upptagen; " + found.name + " ligger kvar. Tryck på en tangent..");
         return false;
     }
+    if (!turn.Held()) {
+        Tell("play1.pl1.lock kan inte låsas; " + found.name + " ligger kvar. Tryck på en tangent..");
+        return false;
+    }
+    ClearLeftTemps();
     // Only the file that was read and offered, never what stands there now
     // in its place (a link put there meanwhile).
     if (!files::IsSameFile(found.name.c_str(), found.stamp)) {
@@ -198,30 +276,56 @@ void PrepareSafekeeping(const RowSystem& sys, const ui::Session& session) {
     const std::string here = files::CurrentFolder();
     const std::string home = files::HomeFolder();
     const std::string folder = here.empty() ? std::string("this folder") : here;
+    const std::string tempBase = std::string(RECOVERY_FILE_NAME) + ".tmp";
     CurrentMode = files::NewFileMode();
+    if (ErrorTexts.empty())
+        for (int e = 0; e < 256; ++e) ErrorTexts.emplace_back(std::strerror(e));
+    const auto reasons = [&pid, &tempBase](Place& place, const std::string& where) {
+        place.cannotWrite = "nothing can be written in " + where + " (";
+        place.tempsTaken = "the temporary names " + tempBase + pid + " and " + tempBase + pid + "-1 .. -" +
+                           std::to_string(MAX_TEMP_NAMES - 1) + " in " + where + " are all taken";
+        place.namesTaken = std::string(RECOVERY_FILE_NAME) + " and play1-2.sav .. play1-" +
+                           std::to_string(MAX_RECOVERY_FILES) + ".sav in " + where + " are all taken";
+        place.failure = nullptr;
+        place.error = 0;
+    };
     Here = Place{};
-    Here.temp = std::string(RECOVERY_FILE_NAME) + ".tmp" + pid;
+    Here.temp = tempBase + pid;
     Here.messageHead =
         "radlot: the system had changes that were not saved; it was kept in " + folder + files::FOLDER_SEPARATOR;
     Here.messageTail = ", which the next start there offers to take\n";
     Here.screenHead = "Sparat i ";
+    reasons(Here, folder);
     HomeDir = Place{};
     if (!home.empty() && home != here) {
         HomeDir.folder = home + files::FOLDER_SEPARATOR;
-        HomeDir.temp = HomeDir.folder + RECOVERY_FILE_NAME + ".tmp" + pid;
-        HomeDir.messageHead = "radlot: the system had changes that were not saved, and nothing can be written in " +
-                              folder + "; it was kept in " + HomeDir.folder;
+        HomeDir.temp = HomeDir.folder + tempBase + pid;
+        HomeDir.messageHead = "radlot: the system had changes that were not saved; ";
+        HomeDir.messageMiddle = ", so it was kept in " + HomeDir.folder;
         HomeDir.messageTail = " (copy it to " + folder + " to be offered it there)\n";
         HomeDir.screenHead = "Sparat i ~/";
+        reasons(HomeDir, home);
     }
+    size_t longestError = 0;
+    for (const std::string& text : ErrorTexts) longestError = std::max(longestError, text.size());
+    const auto longestFailure = [longestError](const Place& place) {
+        return std::max(
+            {place.cannotWrite.size() + longestError + 1, place.tempsTaken.size(), place.namesTaken.size()});
+    };
     size_t longest = 0;
     for (Place* place : {&Here, &HomeDir}) {
         place->path.assign(place->folder.size() + NAME_ROOM, '\0');
-        longest = std::max(longest, place->messageHead.size() + place->messageTail.size());
+        place->tempPath.assign(place->temp.size() + 3, '\0');
+        longest = std::max(longest, place->messageHead.size() + longestFailure(Here) + place->messageMiddle.size() +
+                                        place->messageTail.size());
     }
     KeptMessage.assign(longest + NAME_ROOM + 1, '\0');
-    FailedMessage = "radlot: the system had changes that were not saved, and they are lost: neither " + folder +
-                    (home.empty() || home == here ? std::string() : " nor " + home) + " can be written\n";
+    FailedMessage.assign(128 + longestFailure(Here) + longestFailure(HomeDir), '\0');
+    // What earlier runs left: temporary files of recovery writes that were
+    // killed part way, whose process no longer runs this program.
+    files::RemoveOrphanTemps(Here.temp.substr(0, Here.temp.size() - pid.size()).c_str());
+    if (!HomeDir.temp.empty())
+        files::RemoveOrphanTemps(HomeDir.temp.substr(0, HomeDir.temp.size() - pid.size()).c_str());
     GuardedSystem = &sys;
     CurrentSession = &session;
     Prepared = true;
@@ -259,6 +363,14 @@ void AskSaveOnExit(const RowSystem& sys, const ui::Session& session) {
             KeepInstead(sys, session);
             return;
         }
+        if (!turn.Held()) {
+            // No turn at all: writing without one could lose another
+            // writer's save, or this one.
+            ui::ShowStatus(1, "play1.pl1.lock kan inte låsas; play1.pl1 skrivs inte. Tryck på en tangent.."_cp, true);
+            KeepInstead(sys, session);
+            return;
+        }
+        ClearLeftTemps();
         if (overwrite || !RowFileChangedElsewhere()) {
             SaveRowFile(sys);
             return;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -95,6 +96,7 @@ public:
             dup2(i, 0);
             dup2(o, 1);
             dup2(e, 2);
+            if (asNobody_ && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
             std::vector<char*> argv{const_cast<char*>(binary.c_str())};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -113,7 +115,7 @@ public:
     std::map<std::string, std::string> Folder() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(dir_))
-            files[entry.path().filename().string()] = ReadAll(entry.path());
+            files[entry.path().filename().string()] = entry.is_regular_file() ? ReadAll(entry.path()) : "(no file)";
         return files;
     }
 
@@ -130,6 +132,7 @@ protected:
     fs::path logs_;
     const char* stdoutTo_ = nullptr;  // standard output of the next runs, instead of the log
     long fileSizeLimit_ = -1;         // RLIMIT_FSIZE of the next runs, in bytes
+    bool asNobody_ = false;           // the next runs as the user nobody (the tests run as root)
 };
 
 void Put16(Bytes& b, int v) {
@@ -626,6 +629,9 @@ TEST_F(CommandLine, UsageErrorsEndWithStatus2AndAUsageHint) {
         {"draw", "--week", "w.json", "--min-return", "x"},
         {"draw", "--min-return", "1"},
         {"draw", "--week", "w.json", "--max-winners", "2", "--split", "40,15,12,25"},
+        // Standard input is read once: never both the draw file and the upload file.
+        {"correct", "--week", "-", "-"},
+        {"worth", "--week", "-", "-"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : std::string()));
@@ -654,6 +660,60 @@ TEST_F(CommandLine, ACommandThatFindsTheRowFileLockedRefusesAndWritesNothing) {
         EXPECT_EQ(ReadAll(dir_ / "play1.pl1"), before.at("play1.pl1"));
     }
     EXPECT_EQ(Run({"reduce", FOUR_FULL}).status, 0);  // its turn, once the other lets go
+}
+
+// Every writer takes its turn on the same lock whoever runs it: a user who
+// cannot open the lock file, cannot make it, or cannot lock the folder in
+// place of something that is not a file gets no turn at all, and writes
+// nothing, while another user (root here) may hold the lock meanwhile.
+TEST_F(CommandLine, AWriterThatCannotTakeItsTurnRefusesAndWritesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "runs a command as another user, which needs root";
+    const fs::path lock = dir_ / "play1.pl1.lock";
+    const std::string noTurn = "radlot: play1.pl1: no turn can be taken on play1.pl1.lock";
+    const struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool rootHolds;  // root holds the lock while the user's command runs
+        std::function<void()> make;
+        std::string told;
+    } cases[] = {
+        {"root's lock file, 0600", 0777, true,
+         [&lock] {
+             WriteAll(lock, "");
+             ASSERT_EQ(chmod(lock.c_str(), 0600), 0);
+         },
+         noTurn + " (Permission denied); nothing written\n"},
+        {"no lock file, in a folder the user may not write", 0755, false, [] {},
+         noTurn + " (Permission denied); nothing written\n"},
+        {"a folder by the lock file's name, in a folder the user may not read", 0733, true,
+         [&lock] { fs::create_directory(lock); },
+         noTurn + ", which is not a file, nor on the folder in its place (Permission denied); nothing written\n"},
+    };
+    WriteAll(dir_ / "week.csv", Repeat("45;30;25", 13));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(lock);
+        WriteAll(dir_ / "play1.pl1", RowFile(ROWS));
+        ASSERT_EQ(chmod((dir_ / "play1.pl1").c_str(), 0666), 0);
+        c.make();
+        ASSERT_EQ(chmod(dir_.c_str(), c.folderMode), 0);
+        {
+            std::unique_ptr<files::WriteLock> held;
+            if (c.rootHolds) {
+                held = std::make_unique<files::WriteLock>(lock.c_str(), 0);
+                ASSERT_TRUE(held->Held());
+            }
+            const auto before = Folder();
+            asNobody_ = true;
+            const Outcome o = Run({"odds", "week.csv"});
+            asNobody_ = false;
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err, c.told);
+            EXPECT_EQ(Folder(), before);
+        }
+        ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+    }
 }
 
 // What the user typed comes back in a message only through the escaper: no
@@ -1225,7 +1285,10 @@ TEST_F(CommandLine, TheExportNamesTheGameOfTheWeekWhoseOddsItHolds) {
     o = Run({"export"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out.rfind("Stryktipset\nE,", 0), 0u) << o.out;
-    EXPECT_NE(o.err.find("play1.week: the odds have changed since the week was read"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("play1.week: its odds are not those in play1.pl1 (another week's, or changed since); the "
+                         "game is Stryktipset"),
+              std::string::npos)
+        << o.err;
     // A file that is not the week's: a word, and the export goes on.
     WriteAll(dir_ / "play1.week", "something else\n");
     o = Run({"export"});

@@ -2,11 +2,17 @@
 // plain count of right signs), the search's codes, the sizes of named
 // patterns, the same rows every time, and the own-system correction seeing
 // the guarantee on the rows.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -248,6 +254,47 @@ TEST(Reduce, TheRecordFileIsTakenBySizeAndChecksumAndEveryCodeCovers) {
         words += code.words.size();
     }
     EXPECT_EQ(bytes.size(), 8 * codes.size() + 4 * words);  // nothing left over
+}
+
+// Anything but the shipped file by the name covers is left out at once: a
+// named pipe (with no writer, or with one that never writes) is never waited
+// on, as the R-tables are opened.
+TEST(Reduce, ARecordFileThatIsNoRegularFileIsLeftOutAtOnce) {
+    char pattern[] = "/tmp/radlot-covers-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::string covers = (dir / "covers").string();
+    std::ifstream shipped(std::string(RADLOT_DATA_DIR) + "/covers", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()};
+    int writer = -1;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a named pipe with no writer", [&] { ASSERT_EQ(mkfifo(covers.c_str(), 0600), 0); }},
+        {"a named pipe whose writer never writes",
+         [&] {
+             ASSERT_EQ(mkfifo(covers.c_str(), 0600), 0);
+             writer = open(covers.c_str(), O_RDWR | O_CLOEXEC);
+             ASSERT_GE(writer, 0);
+         }},
+        {"a folder", [&] { std::filesystem::create_directory(covers); }},
+        {"the shipped file and a byte more", [&] { std::ofstream(covers, std::ios::binary) << bytes << 'x'; }},
+    };
+    const std::string saved = ui::ProgramDir();  // NOLINT(performance-unnecessary-copy-initialization): changed below
+    ui::SetProgramDir((dir / "radlot").c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(covers);
+        c.make();
+        EXPECT_TRUE(correct::RecordCodes().empty());
+    }
+    if (writer >= 0) close(writer);
+    std::filesystem::remove_all(covers);
+    std::ofstream(covers, std::ios::binary) << bytes;
+    EXPECT_FALSE(correct::RecordCodes().empty());  // the shipped file itself is taken
+    ui::SetProgramDir((saved + "radlot").c_str());
+    std::filesystem::remove_all(dir);
 }
 
 // The records the constructions and the record codes reach without a search.

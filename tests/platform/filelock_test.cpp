@@ -2,15 +2,20 @@
 // time, a wait that ends in the lock or in a refusal, and nothing a killed
 // holder or a hostile lock file can do to the next writer.
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,27 @@ public:
         const bool told = pid > 0 && read(ready[0], &held, 1) == 1;
         close(ready[0]);
         return told && held == 'y' ? pid : -1;
+    }
+
+    // The lock taken as the user nobody, in a child process, with no wait:
+    // its state and the cause when there is none.
+    std::pair<files::LockState, int> TakenAsNobody() {
+        int answer[2];
+        if (pipe(answer) != 0) return {files::LOCK_HELD, -1};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(answer[0]);
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            const files::WriteLock lock(lock_.c_str(), 0);
+            const int told[2] = {lock.State(), lock.Error()};
+            _exit(write(answer[1], told, sizeof told) == sizeof told ? 0 : 2);
+        }
+        close(answer[1]);
+        int told[2] = {files::LOCK_HELD, -1};
+        if (pid < 0 || read(answer[0], told, sizeof told) != sizeof told) told[1] = -1;
+        close(answer[0]);
+        if (pid > 0) WaitFor(pid);
+        return {static_cast<files::LockState>(told[0]), told[1]};
     }
 
     static int WaitFor(pid_t pid) {
@@ -105,6 +131,7 @@ TEST_F(WriteLockTest, ALockLeftByAKilledProcessNeverHoldsUpTheNext) {
 
 // Something else put where the lock file goes is never written, followed or
 // made a lock file of; the writers then lock the folder, and still take turns.
+// Every user finds such a thing alike, so every user locks the folder.
 TEST_F(WriteLockTest, WhatStandsInTheLockFilesPlaceIsLeftAloneAndStillLocks) {
     const fs::path outside = dir_ / "outside";
     fs::create_directory(outside);
@@ -122,6 +149,17 @@ TEST_F(WriteLockTest, WhatStandsInTheLockFilesPlaceIsLeftAloneAndStillLocks) {
          }},
         {"a named pipe", [&] { ASSERT_EQ(mkfifo(lock_.c_str(), 0600), 0); }},
         {"a folder", [&] { fs::create_directory(lock_); }},
+        {"a socket",
+         [&] {
+             const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(sock, 0);
+             sockaddr_un at{};
+             at.sun_family = AF_UNIX;
+             ASSERT_LT(lock_.size(), sizeof at.sun_path);
+             std::copy(lock_.begin(), lock_.end(), at.sun_path);
+             EXPECT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+             close(sock);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +175,61 @@ TEST_F(WriteLockTest, WhatStandsInTheLockFilesPlaceIsLeftAloneAndStillLocks) {
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's");
         }
         fs::remove(lock_);
+    }
+}
+
+// Every writer locks the same thing whoever runs it. Root holds the lock
+// (where root takes one), and the user nobody tries: it finds the same lock
+// busy, or gets no turn at all with the cause, never a lock of its own beside
+// root's.
+TEST_F(WriteLockTest, AnotherUserLocksTheSameThingOrGetsNoTurn) {
+    if (geteuid() != 0) GTEST_SKIP() << "takes the lock as another user, which needs root";
+    const struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool rootHolds;
+        std::function<void()> make;
+        files::LockState state;
+        int error;
+    } cases[] = {
+        {"a lock file root made under umask 077", 0777, true,
+         [this] {
+             const mode_t mask = umask(077);
+             { const files::WriteLock made(lock_.c_str(), 0); }
+             umask(mask);
+             struct stat st {};
+             ASSERT_EQ(stat(lock_.c_str(), &st), 0);
+             EXPECT_EQ(st.st_mode & 0777, 0644u);  // readable by all, whatever the umask
+         },
+         files::LOCK_BUSY, 0},
+        {"root's lock file, 0600", 0777, true,
+         [this] {
+             std::ofstream{lock_};
+             ASSERT_EQ(chmod(lock_.c_str(), 0600), 0);
+         },
+         files::LOCK_UNAVAILABLE, EACCES},
+        {"no lock file, in a folder the user may not write", 0755, false, [] {}, files::LOCK_UNAVAILABLE, EACCES},
+        {"a folder by its name, in a folder the user may read", 0755, true, [this] { fs::create_directory(lock_); },
+         files::LOCK_BUSY, 0},
+        {"a folder by its name, in a folder the user may not read", 0733, true, [this] { fs::create_directory(lock_); },
+         files::LOCK_UNAVAILABLE, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(lock_);
+        c.make();
+        ASSERT_EQ(chmod(dir_.c_str(), c.folderMode), 0);
+        {
+            std::unique_ptr<files::WriteLock> root;
+            if (c.rootHolds) {
+                root = std::make_unique<files::WriteLock>(lock_.c_str(), 0);
+                ASSERT_TRUE(root->Held());
+            }
+            const auto [state, error] = TakenAsNobody();
+            EXPECT_EQ(state, c.state);
+            EXPECT_EQ(error, c.error);
+        }
+        ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
     }
 }
 

@@ -651,6 +651,17 @@ TEST_F(RowFileTest, KilledDuringSaveKeepsThePreviousFile) {
             EXPECT_EQ(name.rfind("play1.pl1.tmp", 0), 0u) << name;
         }
     }
+    ASSERT_EQ(Files().size(), 2u);
+    // The next writer, holding the lock, removes it, and nothing that only
+    // looks alike.
+    for (const char* name : {"play1.pl1.tmp", "play1.pl1.tmp12345", "play1.pl1.tmp1234567", "play1.pl1.tmp12345-"})
+        WriteFile(name, Bytes{1});
+    std::filesystem::create_directory("play1.pl1.tmpQwErTy");
+    rows::InitRowsAndSettings(sys);
+    ASSERT_EQ(rows::ReadRowFile(sys), rows::ROW_FILE_LOADED);
+    ASSERT_EQ(rows::SaveRowFileChecked(sys), rows::SAVE_DONE);
+    EXPECT_EQ(Files(), (std::set<std::string>{"play1.pl1", "play1.pl1.lock", "play1.pl1.tmp", "play1.pl1.tmp12345",
+                                              "play1.pl1.tmp1234567", "play1.pl1.tmp12345-", "play1.pl1.tmpQwErTy"}));
 }
 
 // Every signal whose default action ends the process waits for the save.
@@ -790,6 +801,11 @@ TEST_F(SafekeepingTest, SystemErrorKeepsUnsavedRowsAndTheBoxSaysWhere) {
     // Where the temporary file would go stands a folder: nothing can be
     // written there.
     const std::string temp = "play1.sav.tmp" + std::to_string(getpid());
+    // Every temporary name the write tries, taken by a folder.
+    const auto takeTemps = [&temp](const std::string& folder) {
+        std::filesystem::create_directory(folder + temp);
+        for (int n = 1; n <= 9; ++n) std::filesystem::create_directory(folder + temp + "-" + std::to_string(n));
+    };
     const struct Case {
         const char* what;
         bool changed;
@@ -798,22 +814,23 @@ TEST_F(SafekeepingTest, SystemErrorKeepsUnsavedRowsAndTheBoxSaysWhere) {
         const char* told;   // on line 15 of the box
     } cases[] = {
         {"here", true, [] {}, "play1.sav", "Sparat i play1.sav"},
-        {"nothing can be written here", true, [&temp] { std::filesystem::create_directory(temp); }, "home/play1.sav",
+        {"here, its first temporary name taken", true, [&temp] { std::filesystem::create_directory(temp); },
+         "play1.sav", "Sparat i play1.sav"},
+        {"nothing can be written here", true, [&takeTemps] { takeTemps(""); }, "home/play1.sav",
          "Sparat i ~/play1.sav"},
         {"nowhere", true,
-         [&home, &temp] {
-             std::filesystem::create_directory(temp);
-             std::filesystem::create_directory(home / temp);
+         [&home, &takeTemps] {
+             takeTemps("");
+             takeTemps(home.string() + "/");
          },
          "", "Kunde inte sparas!"},
         {"nothing changed", false, [] {}, "", "                  "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& name : {std::string("play1.sav"), temp}) {
-            std::filesystem::remove_all(name);
-            std::filesystem::remove_all(home / name);
-        }
+        for (const auto& name : Files())
+            if (name.rfind("play1.sav", 0) == 0) std::filesystem::remove_all(name);
+        for (const auto& e : std::filesystem::directory_iterator(home)) std::filesystem::remove_all(e.path());
         c.prepare();
         StartAndChange(HandMadeFile());
         if (!c.changed) {
@@ -831,17 +848,142 @@ TEST_F(SafekeepingTest, SystemErrorKeepsUnsavedRowsAndTheBoxSaysWhere) {
             EXPECT_FALSE(std::filesystem::is_regular_file(home / "play1.sav"));
         }
         EXPECT_EQ(ReadFile("play1.pl1"), HandMadeFile());
+        // No temporary file left: only the folders that took the names.
         for (const auto& name : Files()) {
-            if (name != temp) {
-                EXPECT_EQ(name.find("tmp"), std::string::npos) << name;
+            if (name.find("tmp") != std::string::npos) {
+                EXPECT_TRUE(std::filesystem::is_directory(name)) << name;
             }
         }
         for (const auto& e : std::filesystem::directory_iterator(home)) {
-            if (e.path().filename() != temp) {
-                EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos);
+            if (e.path().filename().string().find("tmp") != std::string::npos) {
+                EXPECT_TRUE(std::filesystem::is_directory(e.path())) << e.path();
             }
         }
     }
+}
+
+// What the program says on standard error names what really kept the
+// recovery file out of a folder: every temporary name taken (an earlier
+// process of the same number, killed while it wrote, leaves the first),
+// every recovery file name taken, or the system's reason.
+TEST_F(SafekeepingTest, TheWordsSayWhyTheRecoveryFileIsNotHere) {
+    const std::string here = std::filesystem::current_path().string();
+    const std::string home = (Dir() / "home").string();
+    const std::string temp = "play1.sav.tmp" + std::to_string(getpid());
+    const auto takeTemps = [&temp](const std::string& folder) {
+        std::filesystem::create_directory(folder + temp);
+        for (int n = 1; n <= 9; ++n) std::filesystem::create_directory(folder + temp + "-" + std::to_string(n));
+    };
+    const auto takeNames = [](const std::string& folder) {
+        WriteFile(folder + "play1.sav", Bytes{1});
+        for (int n = 2; n <= 999; ++n) WriteFile(folder + "play1-" + std::to_string(n) + ".sav", Bytes{1});
+    };
+    const std::string tempsTaken = "the temporary names " + temp + " and " + temp + "-1 .. -9 in ";
+    const std::string namesTaken = "play1.sav and play1-2.sav .. play1-999.sav in ";
+    const std::string notSaved = "radlot: the system had changes that were not saved";
+    const struct Case {
+        const char* what;
+        std::function<void()> take;
+        std::string message;
+    } cases[] = {
+        {"every temporary name here taken", [&] { takeTemps(""); },
+         notSaved + "; " + tempsTaken + here + " are all taken, so it was kept in " + home + "/play1.sav (copy it to " +
+             here + " to be offered it there)\n"},
+        {"every recovery file name here taken", [&] { takeNames(""); },
+         notSaved + "; " + namesTaken + here + " are all taken, so it was kept in " + home + "/play1.sav (copy it to " +
+             here + " to be offered it there)\n"},
+        {"nowhere",
+         [&] {
+             takeTemps("");
+             takeNames(home + "/");
+         },
+         notSaved + ", and they are lost: " + tempsTaken + here + " are all taken; " + namesTaken + home +
+             " are all taken\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : Files())
+            if (name.rfind("play1", 0) == 0 && name != "play1.pl1") std::filesystem::remove_all(name);
+        for (const auto& e : std::filesystem::directory_iterator(home)) std::filesystem::remove_all(e.path());
+        StartAndChange(HandMadeFile());
+        c.take();
+        const con::LastWords words = rows::KeepUnsavedSystem();
+        ASSERT_NE(words.message, nullptr);
+        EXPECT_EQ(std::string(words.message), c.message);
+    }
+}
+
+// At start, the temporary files of recovery writes killed part way are
+// removed, here and at home: those of a process number that is not alive,
+// that runs another program, or that is this process's own (it has written
+// none yet); never one another run of the program may be writing.
+TEST_F(SafekeepingTest, RecoveryTempsOfRunsThatAreGoneAreRemovedAtStart) {
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const pid_t other = fork();  // another program: sleep
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const pid_t alike = fork();  // another run of this program
+    ASSERT_GE(alike, 0);
+    if (alike == 0) {
+        for (;;) pause();
+    }
+    // The other program's name is its own once it has started.
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream comm("/proc/" + std::to_string(other) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "sleep") break;
+        usleep(10000);
+    }
+    const auto tmp = [](pid_t pid, const char* more = "") { return "play1.sav.tmp" + std::to_string(pid) + more; };
+    const std::set<std::string> removed = {tmp(gone), tmp(gone, "-3"), tmp(other), tmp(getpid())};
+    const std::set<std::string> kept = {tmp(alike), tmp(alike, "-1"), "play1.sav.tmp", "play1.sav.tmpx1",
+                                        tmp(gone, "-x")};
+    for (const auto& name : removed) {
+        WriteFile(name, Bytes{1});
+        WriteFile("home/" + name, Bytes{1});
+    }
+    for (const auto& name : kept) WriteFile(name, Bytes{1});
+    StartAndChange(HandMadeFile());
+    kill(other, SIGKILL);
+    kill(alike, SIGKILL);
+    waitpid(other, nullptr, 0);
+    waitpid(alike, nullptr, 0);
+    std::set<std::string> left;
+    for (const auto& name : Files())
+        if (name.rfind("play1.sav", 0) == 0) left.insert(name);
+    EXPECT_EQ(left, kept);
+    EXPECT_TRUE(std::filesystem::is_empty(Dir() / "home"));
+}
+
+// A save that can take no turn at all (the lock file another user's, which
+// this user may not open) writes nothing, says so, and keeps the system in
+// the recovery file, as for a lock held too long.
+TEST_F(SafekeepingTest, SaveWithNoTurnToBeHadKeepsTheSystemInTheRecoveryFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "saves as another user, which needs root";
+    StartAndChange(HandMadeFile());
+    WriteFile("play1.pl1.lock", Bytes());
+    ASSERT_EQ(chmod("play1.pl1.lock", 0600), 0);
+    ASSERT_EQ(chmod("play1.pl1", 0666), 0);
+    ASSERT_EQ(chmod(".", 0777), 0);
+    const int status = AsNobody([this] {
+        std::vector<std::string> told;
+        backend.onWait = [&told, this] { told.push_back(Text(1, 24, 77)); };
+        Keys({'j', ' ', ' '});
+        if (!Call([&] { rows::AskSaveOnExit(sys, session); }) || told.size() != 3) return 3;
+        if (told[1] != "play1.pl1.lock kan inte låsas; play1.pl1 skrivs inte. Tryck på en tangent..  ") return 5;
+        return told[2].rfind("Systemet sparades i play1.sav.", 0) == 0 ? 0 : 6;
+    });
+    chmod(".", 0700);
+    EXPECT_EQ(status, 0) << "3: no three waits, 4: could not become nobody, 5/6: other words";
+    EXPECT_EQ(ReadFile("play1.pl1"), HandMadeFile());
+    EXPECT_EQ(ReadFile("play1.sav"), rows::RowFileContent(sys));
 }
 
 TEST_F(SafekeepingTest, RecoveryFileIsOfferedAtStart) {
