@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cliio.h"
+#include "app/fetchcmds.h"
 #include "app/reducecmd.h"
 #include "app/weekcmds.h"
 #include "app/worthcmd.h"
@@ -36,6 +37,11 @@ const char* const HELP =
     "                                data (JSON; - for standard input) into\n"
     "                                ./play1.pl1: the odds of the 13 matches and\n"
     "                                the sign targets they imply\n"
+    "       radlot week --fetch [--game stryktipset|europatipset] [--draw N]\n"
+    "                                fetch the game's open draw (the one that\n"
+    "                                closes first; Stryktipset if not given), or\n"
+    "                                draw N, from the pools operator, save it as\n"
+    "                                ./GAME-N.json and read it as week FILE does\n"
     "       radlot odds FILE [--targets]\n"
     "                                read the week's percentages or decimal odds\n"
     "                                of the 13 matches from FILE (- for standard\n"
@@ -80,9 +86,16 @@ const char* const HELP =
     "                                the same against the result in the draw\n"
     "                                file, with the public's expected winners,\n"
     "                                the payout per row and the winnings\n"
+    "       radlot correct --fetch [UPLOAD] [--game G --draw N] [GAME OPTIONS]\n"
+    "                                fetch the result of the week's draw (as\n"
+    "                                ./play1.week names it) or of draw N, save it\n"
+    "                                as ./GAME-N-result.json and correct against\n"
+    "                                it as correct --week FILE does\n"
     "       radlot -h, --help        show this help\n"
     "       radlot -V, --version     show the version\n"
     "\n"
+    "The fetch asks https://api.spela.svenskaspel.se, or the address in\n"
+    "RADLOT_API; it waits at most 10 s for a connection and 30 s in all.\n"
     "Exit status: 0 done, 1 the data could not be used, 2 a usage error.\n"
     "The file formats are described in radlot(1).\n";
 
@@ -327,11 +340,17 @@ int RunCommandLine(int argc, char** argv) {
         {"export", {{"output", 'o', true}, {"game", 0, true}}, 0, 0, "no FILE but through -o FILE"},
         {"odds", {{"targets", 0, false}}, 1, 1, "one FILE"},
         {"correct",
-         {{"week", 0, true}, {"return", 0, true}, {"split", 0, true}, {"min-payout", 0, true}},
+         {{"week", 0, true},
+          {"fetch", 0, false},
+          {"game", 0, true},
+          {"draw", 0, true},
+          {"return", 0, true},
+          {"split", 0, true},
+          {"min-payout", 0, true}},
          0,
          2,
          "a RESULT and maybe an upload FILE"},
-        {"week", {}, 1, 1, "one FILE"},
+        {"week", {{"fetch", 0, false}, {"game", 0, true}, {"draw", 0, true}}, 0, 1, "one FILE, or --fetch"},
         {"draw",
          {{"rows", 0, true},
           {"week", 0, true},
@@ -373,12 +392,27 @@ int RunCommandLine(int argc, char** argv) {
     if (command == "export") return Export(args.Option("output"), args.Option("game"));
     if (command == "odds") return Odds(op[0], args.Option("targets") != nullptr);
     const GameOptions game{args.Option("return"), args.Option("split"), args.Option("min-payout")};
+    const bool fetch = args.Option("fetch") != nullptr;
+    const FetchOptions fetchOptions{args.Option("game"), args.Option("draw")};
+    if ((command == "week" || command == "correct") && !fetch &&
+        (fetchOptions.game != nullptr || fetchOptions.draw != nullptr))
+        return UsageError("--game and --draw go with --fetch");
+    if (command == "week" && fetch) {
+        if (!op.empty()) return UsageError("week --fetch takes no FILE: it saves the draw as GAME-N.json");
+        return WeekFetchCommand(fetchOptions);
+    }
+    if (command == "week" && op.empty()) return UsageError("week takes one FILE, or --fetch");
+    if (command == "correct" && fetch) {
+        if (args.Option("week") != nullptr) return UsageError("correct takes --week FILE or --fetch, not both");
+        if (op.size() > 1) return UsageError("correct --fetch takes no RESULT, only maybe an upload FILE");
+        return CorrectFetchCommand(fetchOptions, op.empty() ? nullptr : op[0], game);
+    }
     if (command == "correct" && args.Option("week") != nullptr) {
         if (op.size() > 1) return UsageError("correct --week FILE takes no RESULT, only maybe an upload FILE");
         return CorrectWeekCommand(args.Option("week"), op.empty() ? nullptr : op[0], game);
     }
     if (command == "correct" && (game.returnPercent != nullptr || game.split != nullptr || game.minPayout != nullptr))
-        return UsageError("--return, --split and --min-payout go with correct --week FILE");
+        return UsageError("--return, --split and --min-payout go with correct --week FILE or --fetch");
     if (command == "correct" && op.empty()) return UsageError("correct takes a RESULT and maybe an upload FILE");
     if (command == "correct") return Correct(op[0], op.size() > 1 ? op[1] : nullptr);
     if (command == "week") return WeekCommand(op[0]);
