@@ -90,11 +90,14 @@ bool Keep(const std::string& name, const std::string& body, int& status) {
 
 // The game and draw of the options; false with `status` set on a usage error.
 bool GameAndDraw(const FetchOptions& options, std::string& game, int64_t& draw, int& status) {
-    game = options.game == nullptr ? DEFAULT_GAME : GameName(options.game);
-    if (game.empty()) {
-        status = UsageError(std::string("--game is stryktipset or europatipset, not '") +
-                            ui::Printable(options.game, 20) + "'");
-        return false;
+    game = DEFAULT_GAME;
+    if (options.game != nullptr) {
+        game = GameName(options.game);
+        if (game.empty()) {
+            status = UsageError(std::string("--game is stryktipset or europatipset, not '") +
+                                ui::Printable(options.game, 20) + "'");
+            return false;
+        }
     }
     draw = 0;
     if (options.draw != nullptr && !DrawNumber(options.draw, draw)) {

@@ -63,12 +63,12 @@ Failure FailureOf(CURLcode code, bool connected) {
 }  // namespace
 
 Response Get(const std::string& url, const Limits& limits) {
-    static std::once_flag started;
-    static CURLcode startedCode = CURLE_OK;
-    std::call_once(started, [] { startedCode = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static std::once_flag Started;
+    static CURLcode StartedCode = CURLE_OK;
+    std::call_once(Started, [] { StartedCode = curl_global_init(CURL_GLOBAL_DEFAULT); });
     Response response;
-    if (startedCode != CURLE_OK) {
-        response.reason = FailureText(Failure::OTHER, 0, limits, curl_easy_strerror(startedCode));
+    if (StartedCode != CURLE_OK) {
+        response.reason = FailureText(Failure::OTHER, 0, limits, curl_easy_strerror(StartedCode));
         return response;
     }
     CURL* curl = curl_easy_init();
