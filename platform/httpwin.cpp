@@ -184,8 +184,16 @@ Response Get(const std::string& url, const Limits& limits) {
             if (remaining == 0) return fail(Failure::TIMEOUT, "");
             WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, const_cast<int*>(&remaining),
                              sizeof remaining);
+            // What has come, so that a read never waits for a full buffer.
+            DWORD ready = 0;
+            if (!WinHttpQueryDataAvailable(request.Get(), &ready)) {
+                const DWORD error = GetLastError();
+                if (error == ERROR_WINHTTP_TIMEOUT) return fail(Failure::TIMEOUT, "");
+                return fail(FailureOf(error, address.secure, true), "WinHTTP error " + std::to_string(error));
+            }
+            if (ready == 0) break;
             DWORD got = 0;
-            if (!WinHttpReadData(request.Get(), buffer, sizeof buffer, &got)) {
+            if (!WinHttpReadData(request.Get(), buffer, ready < sizeof buffer ? ready : sizeof buffer, &got)) {
                 const DWORD error = GetLastError();
                 if (error == ERROR_WINHTTP_TIMEOUT) return fail(Failure::TIMEOUT, "");
                 return fail(FailureOf(error, address.secure, true), "WinHTTP error " + std::to_string(error));
