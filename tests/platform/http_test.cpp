@@ -2,6 +2,7 @@
 // and unchanged, a redirect followed, and each failure named as its kind.
 #include "platform/http.h"
 
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,15 @@ namespace {
 
 class HttpGet : public ::testing::Test {
 public:
-    static void SetUpTestSuite() { TheServer.Start(); }
+    static void SetUpTestSuite() {
+        // A proxy of the machine's is never asked for the local server.
+#ifdef _WIN32
+        _putenv("NO_PROXY=127.0.0.1");
+#else
+        setenv("NO_PROXY", "127.0.0.1", 1);
+#endif
+        TheServer.Start();
+    }
     static void TearDownTestSuite() { TheServer.Stop(); }
     void SetUp() override {
         if (!TheServer.Started()) GTEST_SKIP() << "no local server (RADLOT_TEST_SERVER under Wine)";

@@ -36,6 +36,7 @@ if [ -n "$linux" ] && [ -x "$(dirname "$linux")/radlot_test_server" ]; then
   for _ in $(seq 50); do [ -s "$server_root.port" ] && break; sleep 0.1; done
   read -r _ server_port _ refused_port <"$server_root.port"
   export RADLOT_TEST_SERVER="$server_port $refused_port $server_root"
+  export NO_PROXY=127.0.0.1  # a proxy of the machine's is never asked for it
 fi
 
 if [ -x "$build/radlot_tests.exe" ] && [ "${RADLOT_WINDOWS_UNIT:-1}" = 1 ]; then
