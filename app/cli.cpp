@@ -9,6 +9,7 @@
 
 #include "app/cliio.h"
 #include "app/correctcmd.h"
+#include "app/fetchcmds.h"
 #include "app/reducecmd.h"
 #include "app/weekcmds.h"
 #include "app/worthcmd.h"
@@ -35,6 +36,11 @@ const char* const HELP =
     "                                data (JSON; - for standard input) into\n"
     "                                ./play1.pl1: the odds of the 13 matches and\n"
     "                                the sign targets they imply\n"
+    "       radlot week --fetch [--game stryktipset|europatipset] [--draw N]\n"
+    "                                fetch the game's open draw (the one that\n"
+    "                                closes first; Stryktipset if not given), or\n"
+    "                                draw N, from the pools operator, save it as\n"
+    "                                ./GAME-N.json and read it as week FILE does\n"
     "       radlot odds FILE [--targets]\n"
     "                                read the week's percentages or decimal odds\n"
     "                                of the 13 matches from FILE (- for standard\n"
@@ -87,9 +93,17 @@ const char* const HELP =
     "       radlot correct --week DRAW --result RESULT [UPLOAD] [--json]\n"
     "                                the real figures of the result file beside\n"
     "                                the estimate of the draw file\n"
+    "       radlot correct --fetch [UPLOAD] [--game G --draw N] [--json]\n"
+    "                      [GAME OPTIONS]\n"
+    "                                fetch the result of the week's draw (as\n"
+    "                                ./play1.week names it) or of draw N, save it\n"
+    "                                as ./GAME-N-result.json and correct against\n"
+    "                                it as correct --week FILE does\n"
     "       radlot -h, --help        show this help\n"
     "       radlot -V, --version     show the version\n"
     "\n"
+    "The fetch asks https://api.spela.svenskaspel.se, or the address in\n"
+    "RADLOT_API; it waits at most 10 s for a connection and 30 s in all.\n"
     "Exit status: 0 done, 1 the data could not be used, 2 a usage error.\n"
     "The file formats are described in radlot(1).\n";
 
@@ -339,6 +353,9 @@ int RunCommandLine(int argc, char** argv) {
          {{"week", 0, true},
           {"result", 0, true},
           {"json", 0, false},
+          {"fetch", 0, false},
+          {"game", 0, true},
+          {"draw", 0, true},
           {"return", 0, true},
           {"split", 0, true},
           {"min-payout", 0, true},
@@ -346,7 +363,7 @@ int RunCommandLine(int argc, char** argv) {
          0,
          2,
          "a RESULT and maybe an upload FILE"},
-        {"week", {}, 1, 1, "one FILE"},
+        {"week", {{"fetch", 0, false}, {"game", 0, true}, {"draw", 0, true}}, 0, 1, "one FILE, or --fetch"},
         {"draw",
          {{"rows", 0, true},
           {"week", 0, true},
@@ -397,6 +414,23 @@ int RunCommandLine(int argc, char** argv) {
     if (args.Option("week") != nullptr && std::strcmp(args.Option("week"), "-") == 0 && !op.empty() &&
         std::strcmp(op.back(), "-") == 0 && (command == "correct" || command == "worth"))
         return UsageError("standard input can be the draw file or the upload file, not both");
+    const bool fetch = args.Option("fetch") != nullptr;
+    const FetchOptions fetchOptions{args.Option("game"), args.Option("draw")};
+    if ((command == "week" || command == "correct") && !fetch &&
+        (fetchOptions.game != nullptr || fetchOptions.draw != nullptr))
+        return UsageError("--game and --draw go with --fetch");
+    if (command == "week" && fetch) {
+        if (!op.empty()) return UsageError("week --fetch takes no FILE: it saves the draw as GAME-N.json");
+        return WeekFetchCommand(fetchOptions);
+    }
+    if (command == "week" && op.empty()) return UsageError("week takes one FILE, or --fetch");
+    if (command == "correct" && fetch) {
+        if (args.Option("week") != nullptr || args.Option("result") != nullptr)
+            return UsageError("correct takes --week FILE or --fetch, not both");
+        if (op.size() > 1) return UsageError("correct --fetch takes no RESULT, only maybe an upload FILE");
+        return CorrectFetchCommand(fetchOptions, {nullptr, nullptr, op.empty() ? nullptr : op[0],
+                                                  args.Option("json") != nullptr, game});
+    }
     if (command == "correct" && args.Option("week") != nullptr) {
         if (op.size() > 1) return UsageError("correct --week FILE takes no RESULT, only maybe an upload FILE");
         if (args.Option("result") != nullptr && std::strcmp(args.Option("week"), "-") == 0 &&
@@ -406,9 +440,9 @@ int RunCommandLine(int argc, char** argv) {
                                    args.Option("json") != nullptr, game});
     }
     if (command == "correct" && game.Given())
-        return UsageError("--return, --split, --min-payout and --jackpot go with correct --week FILE");
+        return UsageError("--return, --split, --min-payout and --jackpot go with correct --week FILE or --fetch");
     if (command == "correct" && args.Option("json") != nullptr)
-        return UsageError("--json goes with correct --week FILE");
+        return UsageError("--json goes with correct --week FILE or --fetch");
     if (command == "correct" && op.empty()) return UsageError("correct takes a RESULT and maybe an upload FILE");
     if (command == "correct") return Correct(op[0], op.size() > 1 ? op[1] : nullptr);
     if (command == "week") return WeekCommand(op[0]);

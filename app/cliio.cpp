@@ -16,13 +16,14 @@
 namespace app {
 
 const char* const USAGE =
-    "Usage: radlot [week FILE | odds FILE [--targets] | rsystem R GUARDS |\n"
+    "Usage: radlot [week FILE | week --fetch [--game GAME] [--draw N] |\n"
+    "               odds FILE [--targets] | rsystem R GUARDS |\n"
     "               reduce GUARDS [--guarantee G] |\n"
     "               draw [--rows N] [--week FILE --max-winners W] [--min-return R] |\n"
     "               worth --week FILE [UPLOAD | --top N] [--json] |\n"
     "               export [-o FILE] [--game GAME] | correct RESULT [FILE] |\n"
     "               correct --week FILE [--result RESULT] [UPLOAD] [--json] |\n"
-    "               --help | --version]\n";
+    "               correct --fetch [UPLOAD] [--game GAME --draw N] | --help | --version]\n";
 
 int Finish(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

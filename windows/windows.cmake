@@ -51,11 +51,12 @@ if(RADLOT_TESTS)
   # The unit and screen tests on the headless console; the tests of POSIX
   # signals, processes and file modes (signals, process, rowfile, print,
   # filelock),
-  # and of the command line, which starts the Linux build, stay with the
+  # and of the command line (its fetch too), which starts the Linux build, stay with the
   # Linux build. The Windows file and printer layers have tests of their own
   # (tests/windows/).
   file(GLOB RADLOT_TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp tests/*/*_test.cpp)
-  foreach(posix platform/signals platform/process app/cli rows/rowfile output/print platform/filelock)
+  foreach(posix platform/signals platform/process app/cli app/fetchcmds rows/rowfile output/print
+    platform/filelock)
     list(REMOVE_ITEM RADLOT_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/${posix}_test.cpp)
   endforeach()
   add_executable(radlot_tests ${RADLOT_TEST_SOURCES})

@@ -8,6 +8,9 @@
 #  - the commands give the same status and words as the Linux build for what
 #    each system could tell apart (a read-only play1.pl1, a folder named as a
 #    file), when a Linux build is named;
+#  - `radlot.exe week --fetch` and `correct --fetch` against the local server
+#    of the operator's draw data (the Linux build's tests/httpserver.cpp):
+#    the files saved as served, play1.pl1 and the messages as on Linux;
 #  - the console's Ctrl-C event from outside (Wine turns SIGINT into it; a
 #    closed window, a log-off and a shutdown reach the same handler) with
 #    unsaved rows leaves them in play1.sav, which the next start offers, and
@@ -41,6 +44,22 @@ if [ -z "$readme" ] || grep -q '@VERSION@' "$readme" ||
   exit 1
 fi
 rm -rf "$unpacked"
+
+# The local server of the operator's draw data (the Linux build's, beside
+# the Linux radlot) for the HTTP tests and the fetch below; ended at the end.
+server_pid=
+if [ -n "$linux" ] && [ -x "$(dirname "$linux")/radlot_test_server" ]; then
+  server_root=$(mktemp -d)
+  cp "$here/../data/operator/stryktipset-4969.json" "$server_root/draw_1_stryktipset_draws_4969"
+  cp "$here/../data/operator/stryktipset-4969-result.json" "$server_root/draw_1_stryktipset_draws_4969_result"
+  "$(dirname "$linux")/radlot_test_server" "$server_root" >"$server_root.port" &
+  server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null; rm -rf "$server_root" "$server_root.port"' EXIT
+  for _ in $(seq 50); do [ -s "$server_root.port" ] && break; sleep 0.1; done
+  read -r _ server_port _ refused_port <"$server_root.port"
+  export RADLOT_TEST_SERVER="$server_port $refused_port $server_root"
+  export NO_PROXY=127.0.0.1  # a proxy of the machine's is never asked for it
+fi
 
 if [ -x "$build/radlot_tests.exe" ] && [ "${RADLOT_WINDOWS_UNIT:-1}" = 1 ]; then
   echo "== the unit and screen tests under Wine"
@@ -141,6 +160,35 @@ if [ -n "$linux" ]; then
     cmp -s "$WORK/windows/play1.pl1" "$run/play1.pl1" || fail "radlot $args changed the read-only play1.pl1"
   done
   chmod -R u+w "$WORK/windows" "$WORK/linux"
+fi
+
+if [ -n "$server_pid" ]; then
+  step "week --fetch and correct --fetch: the same files and messages as the Linux build"
+  api="http://127.0.0.1:$server_port/ok"
+  for side in windows linux; do
+    mkdir -p "$WORK/fetch-$side"
+    if [ $side = windows ]; then prog=(wine "$exe"); else prog=("$linux"); fi
+    (cd "$WORK/fetch-$side" && RADLOT_API=$api "${prog[@]}" week --fetch --draw 4969 >../week-$side.txt) ||
+      fail "week --fetch failed on $side"
+    (cd "$WORK/fetch-$side" && RADLOT_API=$api "${prog[@]}" correct --fetch >/dev/null 2>&1) || true
+    # A draw the server does not have: one line, status 1, nothing changed.
+    status=0
+    (cd "$WORK/fetch-$side" && RADLOT_API=$api "${prog[@]}" week --fetch --draw 4970 2>../fault-$side.txt) || status=$?
+    [ $status = 1 ] || fail "a missing draw gave status $status on $side"
+    status=0
+    (cd "$WORK/fetch-$side" && RADLOT_API=http://127.0.0.1:$refused_port/ok "${prog[@]}" week --fetch --draw 4969 \
+      2>>../fault-$side.txt) || status=$?
+    [ $status = 1 ] || fail "a refused connection gave status $status on $side"
+  done
+  cmp "$WORK/fetch-windows/stryktipset-4969.json" "$here/../data/operator/stryktipset-4969.json" ||
+    fail "radlot.exe saved another draw file than the server sent"
+  cmp "$WORK/fetch-windows/stryktipset-4969-result.json" "$here/../data/operator/stryktipset-4969-result.json" ||
+    fail "radlot.exe saved another result file than the server sent"
+  for f in play1.pl1 play1.week; do
+    cmp "$WORK/fetch-windows/$f" "$WORK/fetch-linux/$f" || fail "$f differs from the Linux build's"
+  done
+  cmp "$WORK/week-windows.txt" "$WORK/week-linux.txt" || fail "week --fetch says other things than on Linux"
+  cmp "$WORK/fault-windows.txt" "$WORK/fault-linux.txt" || fail "the failures are named otherwise than on Linux"
 fi
 
 step "the console's ending event with unsaved rows leaves play1.sav"
