@@ -267,7 +267,7 @@ void AddSweptCodes(const std::function<void(const Shape&, const std::vector<Word
 // coordinate, coordinate 0 first (the full coordinates 0 to 2, the half ones 0
 // or 1). False for anything else.
 bool ParseGenerators(const Shape& shape, const std::string& text, std::vector<Word>& generators) {
-    const auto n = static_cast<size_t>(shape.fulls + shape.halves);
+    const size_t n = static_cast<size_t>(shape.fulls) + static_cast<size_t>(shape.halves);
     generators.clear();
     size_t at = 0;
     for (;;) {
@@ -275,7 +275,7 @@ bool ParseGenerators(const Shape& shape, const std::string& text, std::vector<Wo
         if (end - at != n) return false;
         Word w = 0;
         for (size_t k = 0; k < n; ++k) {
-            const int limit = static_cast<int>(k) < shape.fulls ? '2' : '1';
+            const char limit = static_cast<int>(k) < shape.fulls ? '2' : '1';
             const char c = text[at + k];
             if (c < '0' || c > limit) return false;
             w |= static_cast<Word>(c - '0') << (2 * k);
@@ -403,8 +403,9 @@ int SearchOrbits(char** argv) {
     const uint64_t steps = std::strtoull(argv[8], nullptr, 10);
     const uint64_t starts = std::strtoull(argv[9], nullptr, 10);
     for (uint64_t k = 0; k < starts; ++k) {
+        const uint64_t from = seed + k;
         const auto start = std::chrono::steady_clock::now();
-        const adsum::OrbitRun run = adsum::SearchOrbits(shape, generators, orbits, seed + k, steps);
+        const adsum::OrbitRun run = adsum::SearchOrbits(shape, generators, orbits, from, steps);
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (run.steps == 0 && run.words.empty()) {
             std::printf("no search: the shape, the group or the number of orbits is out of range\n");
@@ -412,13 +413,13 @@ int SearchOrbits(char** argv) {
         }
         if (run.words.empty()) {
             std::printf("seed %llu: none in %llu steps, at fewest %llu orbits left uncovered (%.1f s)\n",
-                        static_cast<unsigned long long>(seed + k), static_cast<unsigned long long>(run.steps),
+                        static_cast<unsigned long long>(from), static_cast<unsigned long long>(run.steps),
                         static_cast<unsigned long long>(run.fewest), secs);
             std::fflush(stdout);
             continue;
         }
         const bool covers = correct::cover::IsCover(shape, run.words);
-        std::printf("seed %llu: %zu words in %llu steps (%.1f s), %s\n", static_cast<unsigned long long>(seed + k),
+        std::printf("seed %llu: %zu words in %llu steps (%.1f s), %s\n", static_cast<unsigned long long>(from),
                     run.words.size(), static_cast<unsigned long long>(run.steps), secs,
                     covers ? "proven" : "NOT A COVER");
         return covers ? 0 : 1;
