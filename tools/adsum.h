@@ -87,8 +87,8 @@ struct OrbitRun {
     uint64_t steps = 0;       // the steps taken
     uint64_t fewest = 0;      // the fewest orbits left uncovered on the way
 };
-// An empty run (steps 0) for a shape or generators out of range, or an
-// orbit graph larger than ORBIT_GRAPH_ENTRIES.
+// An empty run (no words, fewest 0) for a shape, generators or a number of
+// orbits out of range, or an orbit graph larger than ORBIT_GRAPH_ENTRIES.
 constexpr uint64_t ORBIT_GRAPH_ENTRIES = 60'000'000;
 OrbitRun SearchOrbits(const Shape& shape, const std::vector<Word>& generators, int orbits, uint64_t seed,
                       uint64_t steps);

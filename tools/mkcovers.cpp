@@ -395,7 +395,8 @@ int SearchOrbits(char** argv) {
     std::vector<Word> generators;
     if (shape.fulls < 0 || shape.halves < 0 || shape.fulls + shape.halves > correct::cover::MAX_COORDS ||
         !ParseGenerators(shape, argv[6], generators)) {
-        std::fprintf(stderr, "mkcovers: the generators are words of %s digits, separated by commas\n", argv[2]);
+        std::fprintf(stderr, "mkcovers: the generators are words of %d digits, separated by commas\n",
+                     shape.fulls + shape.halves);
         return 2;
     }
     const int orbits = std::atoi(argv[5]);
@@ -407,7 +408,7 @@ int SearchOrbits(char** argv) {
         const auto start = std::chrono::steady_clock::now();
         const adsum::OrbitRun run = adsum::SearchOrbits(shape, generators, orbits, from, steps);
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (run.steps == 0 && run.words.empty()) {
+        if (run.words.empty() && run.fewest == 0) {
             std::printf("no search: the shape, the group or the number of orbits is out of range\n");
             return 2;
         }
