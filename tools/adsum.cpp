@@ -530,4 +530,212 @@ Code CosetCode(int rows, int columns, const Cosets& cosets) {
     return code;
 }
 
+namespace {
+
+// The words of a shape numbered in mixed radix, coordinate 0 lowest, and
+// their sums coordinate by coordinate.
+struct Mixed {
+    explicit Mixed(const Shape& shape) : n(shape.fulls + shape.halves) {
+        for (int k = 0; k < n; ++k) {
+            values[static_cast<size_t>(k)] = k < shape.fulls ? 3 : 2;
+            place[static_cast<size_t>(k)] = size;
+            size *= values[static_cast<size_t>(k)];
+        }
+    }
+    int n;
+    uint32_t size = 1;
+    std::array<uint32_t, correct::cover::MAX_COORDS> values{};
+    std::array<uint32_t, correct::cover::MAX_COORDS> place{};
+
+    uint32_t Value(Word w, int k) const { return (w >> (2 * k)) & 3u; }
+    bool Holds(Word w) const {
+        for (int k = 0; k < n; ++k)
+            if (Value(w, k) >= values[static_cast<size_t>(k)]) return false;
+        return (w >> (2 * n)) == 0;
+    }
+    uint32_t Index(Word w) const {
+        uint32_t index = 0;
+        for (int k = 0; k < n; ++k) index += Value(w, k) * place[static_cast<size_t>(k)];
+        return index;
+    }
+    Word At(uint32_t index) const {
+        Word w = 0;
+        for (int k = 0; k < n; ++k) {
+            w |= static_cast<Word>(index % values[static_cast<size_t>(k)]) << (2 * k);
+            index /= values[static_cast<size_t>(k)];
+        }
+        return w;
+    }
+    Word Add(Word a, Word b) const {
+        Word w = 0;
+        for (int k = 0; k < n; ++k)
+            w |= static_cast<Word>((Value(a, k) + Value(b, k)) % values[static_cast<size_t>(k)]) << (2 * k);
+        return w;
+    }
+    int Weight(Word w) const {
+        int weight = 0;
+        for (int k = 0; k < n; ++k) weight += Value(w, k) != 0 ? 1 : 0;
+        return weight;
+    }
+};
+
+}  // namespace
+
+OrbitRun SearchOrbits(const Shape& shape, const std::vector<Word>& generators, int orbits, uint64_t seed,
+                      uint64_t steps) {
+    const int n = shape.fulls + shape.halves;
+    if (shape.fulls < 0 || shape.halves < 0 || n < 1 || n > correct::cover::MAX_COORDS || shape.radius < 1 ||
+        shape.radius > 3 || orbits < 1)
+        return {};
+    const Mixed space(shape);
+    for (const Word g : generators)
+        if (!space.Holds(g)) return {};
+    // The group: the generators' span.
+    std::vector<Word> group{0};
+    for (size_t i = 0; i < group.size(); ++i)
+        for (const Word g : generators) {
+            const Word h = space.Add(group[i], g);
+            if (std::find(group.begin(), group.end(), h) == group.end()) group.push_back(h);
+        }
+    // The orbits, each numbered by its least word's number and kept as that word.
+    std::vector<uint32_t> orbitOf(space.size, UINT32_MAX);
+    std::vector<Word> first;
+    for (uint32_t p = 0; p < space.size; ++p) {
+        if (orbitOf[p] != UINT32_MAX) continue;
+        const Word w = space.At(p);
+        for (const Word h : group) orbitOf[space.Index(space.Add(w, h))] = static_cast<uint32_t>(first.size());
+        first.push_back(w);
+    }
+    const auto count = static_cast<uint32_t>(first.size());
+    if (static_cast<uint32_t>(orbits) > count) return {};
+    // The orbits within the radius of each orbit (the relation is symmetric:
+    // the distance is, and so is the group's action), each once.
+    std::vector<Word> ball;
+    for (uint32_t p = 0; p < space.size; ++p)
+        if (space.Weight(space.At(p)) <= shape.radius) ball.push_back(space.At(p));
+    if (static_cast<uint64_t>(count) * ball.size() > ORBIT_GRAPH_ENTRIES) return {};
+    std::vector<uint32_t> start(static_cast<size_t>(count) + 1, 0);
+    std::vector<uint32_t> near;
+    std::vector<uint32_t> stamp(count, UINT32_MAX);
+    for (uint32_t q = 0; q < count; ++q) {
+        start[q] = static_cast<uint32_t>(near.size());
+        for (const Word e : ball) {
+            const uint32_t o = orbitOf[space.Index(space.Add(first[q], e))];
+            if (stamp[o] != q) {
+                stamp[o] = q;
+                near.push_back(o);
+            }
+        }
+    }
+    start[count] = static_cast<uint32_t>(near.size());
+
+    Rng rng{seed};
+    std::vector<int32_t> member(count, -1);  // place in members, or -1
+    std::vector<uint32_t> members;
+    std::vector<uint32_t> covers(count, 0);  // members within the radius
+    std::vector<uint32_t> only(count, 0);    // xor of (member + 1) over them: the one member when covers is 1
+    std::vector<uint64_t> weight(count, 1);
+    std::vector<uint32_t> open;             // the orbits left uncovered
+    std::vector<int64_t> where(count, -1);  // place in open, or -1
+    std::vector<uint64_t> tabuUntil(count, 0);
+    for (uint32_t p = 0; p < count; ++p) {
+        where[p] = static_cast<int64_t>(open.size());
+        open.push_back(p);
+    }
+    const auto place = [&](uint32_t q, bool in) {
+        if (in) {
+            member[q] = static_cast<int32_t>(members.size());
+            members.push_back(q);
+        } else {
+            const auto i = static_cast<size_t>(member[q]);
+            members[i] = members.back();
+            member[members[i]] = static_cast<int32_t>(i);
+            members.pop_back();
+            member[q] = -1;
+        }
+        for (uint32_t j = start[q]; j < start[q + 1]; ++j) {
+            const uint32_t x = near[j];
+            only[x] ^= q + 1;
+            if (in && covers[x]++ == 0) {
+                const uint32_t last = open.back();
+                open[static_cast<size_t>(where[x])] = last;
+                where[last] = where[x];
+                open.pop_back();
+                where[x] = -1;
+            } else if (!in && --covers[x] == 0) {
+                where[x] = static_cast<int64_t>(open.size());
+                open.push_back(x);
+            }
+        }
+    };
+    while (members.size() < static_cast<size_t>(orbits)) {
+        const uint32_t q = rng.Below(count);
+        if (member[q] < 0) place(q, true);
+    }
+    OrbitRun run;
+    run.fewest = open.size();
+    std::vector<uint64_t> loss(static_cast<size_t>(orbits));   // what each member alone covers, by weight
+    std::vector<uint64_t> bonus(static_cast<size_t>(orbits));  // of that, what the orbit put in covers too
+    std::vector<size_t> touched;
+    const uint64_t tenure = 2 + static_cast<uint64_t>(orbits) / 10;
+    while (!open.empty() && run.steps < steps) {
+        ++run.steps;
+        for (size_t i = 0; i < members.size(); ++i) {
+            loss[i] = 0;
+            for (uint32_t j = start[members[i]]; j < start[members[i] + 1]; ++j)
+                if (covers[near[j]] == 1) loss[i] += weight[near[j]];
+        }
+        const uint32_t u = open[rng.Below(static_cast<uint32_t>(open.size()))];
+        // Of every orbit that covers u and every member, the pair whose swap
+        // leaves the least weight uncovered: the loss of the member taken out,
+        // less what of it the orbit put in covers, less that orbit's gain.
+        int64_t bestDelta = INT64_MAX;
+        uint32_t bestIn = 0;
+        size_t bestOut = 0;
+        uint32_t ties = 0;
+        for (uint32_t k = start[u]; k < start[u + 1]; ++k) {
+            const uint32_t a = near[k];
+            if (member[a] >= 0 || tabuUntil[a] >= run.steps) continue;
+            int64_t gain = 0;
+            touched.clear();
+            for (uint32_t j = start[a]; j < start[a + 1]; ++j) {
+                const uint32_t x = near[j];
+                if (covers[x] == 0) {
+                    gain += static_cast<int64_t>(weight[x]);
+                } else if (covers[x] == 1) {
+                    const auto i = static_cast<size_t>(member[only[x] - 1]);
+                    if (bonus[i] == 0) touched.push_back(i);
+                    bonus[i] += weight[x];
+                }
+            }
+            for (size_t i = 0; i < members.size(); ++i) {
+                const int64_t delta = static_cast<int64_t>(loss[i] - bonus[i]) - gain;
+                if (delta < bestDelta) {
+                    bestDelta = delta;
+                    bestIn = a;
+                    bestOut = i;
+                    ties = 1;
+                } else if (delta == bestDelta && rng.Below(++ties) == 0) {
+                    bestIn = a;
+                    bestOut = i;
+                }
+            }
+            for (const size_t i : touched) bonus[i] = 0;
+        }
+        if (bestDelta != INT64_MAX) {
+            const uint32_t out = members[bestOut];
+            place(out, false);
+            place(bestIn, true);
+            tabuUntil[out] = run.steps + tenure;
+        }
+        for (const uint32_t x : open) ++weight[x];
+        run.fewest = std::min<uint64_t>(run.fewest, open.size());
+    }
+    if (!open.empty()) return run;
+    for (const uint32_t q : members)
+        for (const Word h : group) run.words.push_back(space.Add(first[q], h));
+    std::sort(run.words.begin(), run.words.end());
+    return run;
+}
+
 }  // namespace adsum

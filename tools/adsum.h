@@ -6,7 +6,9 @@
 //    for an A whose sum with the ternary Hamming code [4,2] (or a sum of it
 //    with itself) covers its space one radius further than A alone;
 //  - the matrix method over GF(3): the words whose syndromes under a
-//    parity-check matrix lie in a few cosets, a linear code for one.
+//    parity-check matrix lie in a few cosets, a linear code for one;
+//  - unions of orbits of a small group of translations, over full and half
+//    coordinates, searched with weights that grow on what is left uncovered.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 
 namespace adsum {
 
+using correct::cover::Shape;
 using correct::cover::Word;
 
 // A ternary code of `length` full coordinates, in the covering library's
@@ -67,5 +70,27 @@ Cosets SweepCosets(int rows, int columns, int radius, int cosets, uint64_t steps
                    uint64_t maps, bool verbose);
 // Every word whose syndrome is a leader's.
 Code CosetCode(int rows, int columns, const Cosets& cosets);
+
+// A code that is a union of orbits of the group of translations that
+// `generators` span (each a word of the shape: a ternary vector on the full
+// coordinates, which has order 3, a flip of some half coordinates, or both),
+// searched from a fixed seed. Translations move no word onto itself, so every
+// orbit has the group's size, and a union of orbits covers a word exactly
+// when it covers the word's whole orbit: the search runs on the orbits. It is
+// a weighted tabu search: each step takes an orbit left uncovered, and of the
+// moves that take one orbit of the code out and put in one that covers it,
+// the move that leaves the least weight uncovered; an orbit taken out does
+// not come back for a few steps; then every orbit left uncovered weighs one
+// more. At most `steps` steps.
+struct OrbitRun {
+    std::vector<Word> words;  // the code's words in order; empty when none covered
+    uint64_t steps = 0;       // the steps taken
+    uint64_t fewest = 0;      // the fewest orbits left uncovered on the way
+};
+// An empty run (no words, fewest 0) for a shape, generators or a number of
+// orbits out of range, or an orbit graph larger than ORBIT_GRAPH_ENTRIES.
+constexpr uint64_t ORBIT_GRAPH_ENTRIES = 60'000'000;
+OrbitRun SearchOrbits(const Shape& shape, const std::vector<Word>& generators, int orbits, uint64_t seed,
+                      uint64_t steps);
 
 }  // namespace adsum

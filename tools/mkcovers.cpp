@@ -30,8 +30,11 @@
 // the codes of tools/adsum (AddGluedCodes), remade from the columns their
 // searches found (`cosets R N T K seed tries` and `glue ...` run those
 // searches), then the codes tools/mkmatrix found, kept as their words
-// (STORED_CODES), and last the codes `sweep ROWS COLUMNS RADIUS COSETS STEPS
-// SEED FIRST MAPS` found, the matrix method over the maps in a fixed order.
+// (STORED_CODES), then the codes `sweep ROWS COLUMNS RADIUS COSETS STEPS
+// SEED FIRST MAPS` found, the matrix method over the maps in a fixed order,
+// and last the codes `orbits FULLS HALVES RADIUS ORBITS GENERATORS SEED STEPS
+// STARTS` found, unions of orbits of a group of translations, each remade by
+// the search from its seed (ORBIT_CODES).
 //
 // Codes are only ever added at the end, so that every search above runs as
 // it did before and keeps its codes.
@@ -259,6 +262,63 @@ void AddSweptCodes(const std::function<void(const Shape&, const std::vector<Word
     add({9, 0, 3}, adsum::CosetCode(7, 9, SWEPT_9_3).words);
 }
 
+// The generators of a group of translations as written on the command line
+// and below: words of the shape, separated by commas, each a digit per
+// coordinate, coordinate 0 first (the full coordinates 0 to 2, the half ones 0
+// or 1). False for anything else.
+bool ParseGenerators(const Shape& shape, const std::string& text, std::vector<Word>& generators) {
+    const size_t n = static_cast<size_t>(shape.fulls) + static_cast<size_t>(shape.halves);
+    generators.clear();
+    size_t at = 0;
+    for (;;) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        if (end - at != n) return false;
+        Word w = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const char limit = static_cast<int>(k) < shape.fulls ? '2' : '1';
+            const char c = text[at + k];
+            if (c < '0' || c > limit) return false;
+            w |= static_cast<Word>(c - '0') << (2 * k);
+        }
+        generators.push_back(w);
+        if (end == text.size()) return true;
+        at = end + 1;
+    }
+}
+
+// Codes the orbit search found (`mkcovers orbits`), kept as the group, the
+// number of orbits and the seed and steps of the search, remade by the search
+// itself and proven like the others; appended after all the codes above.
+struct OrbitRecipe {
+    Shape shape;
+    const char* generators;
+    int orbits;
+    uint64_t seed;
+    uint64_t steps;
+};
+
+const OrbitRecipe ORBIT_CODES[] = {
+    // 9 full at 11 right in 219 words, the best known (the R-table gave 222,
+    // reduce's search 221): 73 orbits {c, c + v, c + 2v}, v = 000000111.
+    // `mkcovers orbits 9 0 2 73 000000111 1 40000 5` finds it from seed 2 in
+    // 21,911 steps (seed 1 leaves 33 orbits uncovered in 40,000).
+    {{9, 0, 2}, "000000111", 73, 2u, 22000u},
+    // 6 full + 4 half at 10 right in 46 words (48 before; the operator's
+    // R-system has 44): 23 pairs {w, w + 0000001111}, each word and the word
+    // with its four half signs flipped. `mkcovers orbits 6 4 3 23 0000001111
+    // 1 30000 8` finds it from seed 1 in 3,410 steps.
+    {{6, 4, 3}, "0000001111", 23, 1u, 3500u},
+};
+
+void AddOrbitCodes(const std::function<void(const Shape&, const std::vector<Word>&)>& add) {
+    for (const OrbitRecipe& recipe : ORBIT_CODES) {
+        std::vector<Word> generators;
+        if (!ParseGenerators(recipe.shape, recipe.generators, generators)) generators.clear();
+        add(recipe.shape,
+            adsum::SearchOrbits(recipe.shape, generators, recipe.orbits, recipe.seed, recipe.steps).words);
+    }
+}
+
 int Glue(char** argv) {
     // mkcovers glue LENGTH SIZE RADIUS PARTS SEED STEPS STARTS: a code of
     // LENGTH full coordinates and SIZE words whose sum with PARTS Hamming
@@ -328,10 +388,51 @@ int SweepCosets(char** argv) {
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
+int SearchOrbits(char** argv) {
+    // mkcovers orbits FULLS HALVES RADIUS ORBITS GENERATORS SEED STEPS STARTS:
+    // from seeds SEED, SEED + 1, ... (STARTS of them), at most STEPS steps each.
+    const Shape shape{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4])};
+    std::vector<Word> generators;
+    if (shape.fulls < 0 || shape.halves < 0 || shape.fulls + shape.halves > correct::cover::MAX_COORDS ||
+        !ParseGenerators(shape, argv[6], generators)) {
+        std::fprintf(stderr, "mkcovers: the generators are words of %d digits, separated by commas\n",
+                     shape.fulls + shape.halves);
+        return 2;
+    }
+    const int orbits = std::atoi(argv[5]);
+    const uint64_t seed = std::strtoull(argv[7], nullptr, 10);
+    const uint64_t steps = std::strtoull(argv[8], nullptr, 10);
+    const uint64_t starts = std::strtoull(argv[9], nullptr, 10);
+    for (uint64_t k = 0; k < starts; ++k) {
+        const uint64_t from = seed + k;
+        const auto start = std::chrono::steady_clock::now();
+        const adsum::OrbitRun run = adsum::SearchOrbits(shape, generators, orbits, from, steps);
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (run.words.empty() && run.fewest == 0) {
+            std::printf("no search: the shape, the group or the number of orbits is out of range\n");
+            return 2;
+        }
+        if (run.words.empty()) {
+            std::printf("seed %llu: none in %llu steps, at fewest %llu orbits left uncovered (%.1f s)\n",
+                        static_cast<unsigned long long>(from), static_cast<unsigned long long>(run.steps),
+                        static_cast<unsigned long long>(run.fewest), secs);
+            std::fflush(stdout);
+            continue;
+        }
+        const bool covers = correct::cover::IsCover(shape, run.words);
+        std::printf("seed %llu: %zu words in %llu steps (%.1f s), %s\n", static_cast<unsigned long long>(from),
+                    run.words.size(), static_cast<unsigned long long>(run.steps), secs,
+                    covers ? "proven" : "NOT A COVER");
+        return covers ? 0 : 1;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 10 && std::string(argv[1]) == "sweep") return SweepCosets(argv);
+    if (argc == 10 && std::string(argv[1]) == "orbits") return SearchOrbits(argv);
     if (argc == 9 && std::string(argv[1]) == "glue") return Glue(argv);
     if (argc == 8 && std::string(argv[1]) == "cosets") return SearchCosets(argv);
     if (argc >= 8 && std::string(argv[1]) == "explore") {
@@ -342,13 +443,15 @@ int main(int argc, char** argv) {
                        effort);
     }
     const std::string first = argc > 1 ? argv[1] : "";
-    if (argc != 2 || first == "explore" || first == "glue" || first == "cosets" || first == "sweep") {
+    if (argc != 2 || first == "explore" || first == "glue" || first == "cosets" || first == "sweep" ||
+        first == "orbits") {
         // A subcommand with the wrong number of arguments is not a file name.
         std::fprintf(stderr,
                      "usage: mkcovers FILE | mkcovers explore F H R r s goal [tries [effort]]\n"
                      "       mkcovers glue LENGTH SIZE RADIUS PARTS SEED STEPS STARTS\n"
                      "       mkcovers cosets ROWS COLUMNS RADIUS COSETS SEED TRIES\n"
-                     "       mkcovers sweep ROWS COLUMNS RADIUS COSETS STEPS SEED FIRST MAPS\n");
+                     "       mkcovers sweep ROWS COLUMNS RADIUS COSETS STEPS SEED FIRST MAPS\n"
+                     "       mkcovers orbits FULLS HALVES RADIUS ORBITS GENERATORS SEED STEPS STARTS\n");
         return 2;
     }
     std::vector<uint8_t> out;
@@ -431,6 +534,7 @@ int main(int argc, char** argv) {
     AddGluedCodes(add);
     AddStoredCodes(add);
     AddSweptCodes(add);
+    AddOrbitCodes(add);
     if (!ok) {
         std::fprintf(stderr, "mkcovers: a code does not cover its space; nothing written\n");
         return 1;

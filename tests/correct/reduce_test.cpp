@@ -313,6 +313,9 @@ TEST(Reduce, RecordsComeFromTheConstructionsAndTheRecordCodes) {
         {7, 2, 10, 34},    // the 34 rows, each with two half signs of its own, as R 7-2-34
         {6, 2, 10, 17},    // the 17 rows of 6 full at 11 right, each with two half signs of its own
         {9, 0, 10, 54},    // six cosets of a [9, 2] code (63 before)
+        {9, 0, 11, 219},   // 73 orbits of a translation of order 3 (the R-table's 222, 221 searched)
+        {9, 1, 11, 438},   // those 219 rows, each with both signs of the half guard (444 before)
+        {6, 4, 10, 46},    // 23 pairs of rows with the four half signs flipped (48 before)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(PatternText(c.fulls, c.halves));
@@ -336,7 +339,7 @@ TEST(Reduce, NoPatternTakesMoreRowsThanTheOperatorsRSystem) {
     const struct {
         int fulls, halves, guarantee, rows;
     } notYet[] = {
-        {6, 4, 10, 48},  // R 6-4-44
+        {6, 4, 10, 46},  // R 6-4-44
     };
     for (const auto& r : systems) {
         SCOPED_TRACE(testing::Message() << "R " << r.fulls << "-" << r.halves << "-" << r.rows << ", " << r.guarantee
