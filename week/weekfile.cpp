@@ -316,6 +316,9 @@ void ReadDraw(const Json& root, const Json& draw, const Shape& shape, WeekRead& 
     if (product == nullptr) product = Member(root, "productName");
     if (product != nullptr && product->is_string())
         read.productName = ui::Printable(product->get_ref<const std::string&>(), 30);
+    const Json* close = Member(draw, "regCloseTime");
+    if (close != nullptr && close->is_string())
+        read.regCloseTime = ui::Printable(close->get_ref<const std::string&>(), 40);
     const Json* sale = Member(draw, shape.sale);
     if (!IsAbsent(sale)) {
         read.netSale = static_cast<uint64_t>(Number(*sale, shape.sale) / (MICRO / 100));

@@ -46,6 +46,7 @@ struct WeekRead {
     bool hasRowPrice = false;                          // rowPrice given
     uint64_t rowPrice = 0;                             // in hundredths, above 0
     bool rowPriceAssumed = false;                      // the older shape gives none: a row of 1,00
+    std::string regCloseTime;                          // when the draw closes, as the file gives it; may be empty
     std::array<WeekMatch, rows::MATCH_COUNT> matches;  // by event number
 };
 
@@ -71,6 +72,7 @@ struct WeekRead {
 // (1, X or 2) as the sign drawn by lot. A result never makes the file
 // unusable: a match without one is OPEN.
 //
+// regCloseTime is kept as the text it is ("2026-09-05T15:59:00+02:00").
 // Other fields are not looked at. The probabilities are the odds' inverses
 // with the margin spread evenly, or for a match without any odds the
 // public's shares. Anything that cannot be used makes ok false with the
