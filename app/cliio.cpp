@@ -21,7 +21,8 @@ const char* const USAGE =
     "               draw [--rows N] [--week FILE --max-winners W] [--min-return R] |\n"
     "               worth --week FILE [UPLOAD | --top N] [--json] |\n"
     "               export [-o FILE] [--game GAME] | correct RESULT [FILE] |\n"
-    "               correct --week FILE [UPLOAD] | --help | --version]\n";
+    "               correct --week FILE [UPLOAD] | season [--json] |\n"
+    "               --help | --version]\n";
 
 int Finish(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/cliio.h"
+#include "app/seasoncmd.h"
 #include "app/worthcmd.h"
 #include "correct/correct.h"
 #include "correct/rsystem.h"
@@ -25,6 +27,7 @@
 #include "rows/rowfile.h"
 #include "ui/printable.h"
 #include "ui/session.h"
+#include "week/season.h"
 #include "week/targets.h"
 #include "week/uploadfile.h"
 #include "week/weekfile.h"
@@ -452,8 +455,13 @@ int CorrectWeekCommand(const char* fileName, const char* uploadName, const GameO
                          "; no result to correct against (radlot correct RESULT takes one by hand)");
     week::WorthModel model;
     if (!WeekModel(week, fileName, overrides, model, status)) return status;
+    // The rows the export kept for this week, rather than whatever
+    // play1.pl1 holds by now.
+    std::string kept;
     std::vector<week::Row> rows;
-    if (!RowsToCorrect(uploadName, rows, status)) return status;
+    if (!SeasonRowsToCorrect(week.productName, week.drawNumber, uploadName, kept, status)) return status;
+    if (!RowsToCorrect(uploadName != nullptr ? uploadName : kept.empty() ? nullptr : kept.c_str(), rows, status))
+        return status;
 
     std::string resultText;
     for (const rows::Sign s : result) resultText += SIGN_LETTERS[s];
@@ -466,6 +474,7 @@ int CorrectWeekCommand(const char* fileName, const char* uploadName, const GameO
     }
     std::printf("%s\n", head.c_str());
     if (!byLot.empty()) std::printf("Cancelled, the sign drawn by lot: %s\n", byLot.c_str());
+    if (!kept.empty()) std::printf("The rows of %s, kept by the export\n", kept.c_str());
     PrintCorrection(result, rows);
     const week::ResultFigures figures = week::FiguresOfResult(model, result, rows);
     char line[160];
@@ -488,6 +497,11 @@ int CorrectWeekCommand(const char* fileName, const char* uploadName, const GameO
     std::snprintf(line, sizeof line, "Estimated winnings: %.2f kr on %zu rows costing %.2f kr", figures.payout,
                   rows.size(), static_cast<double>(rows.size()) * model.rowPrice);
     std::printf("%s\n", line);
+    const week::SeasonWeek settled =
+        week::SettledWeek(week.productName, week.drawNumber, week::CloseDay(week.regCloseTime), rows, result,
+                          week.hasRowPrice ? week.rowPrice : 100, std::llround(figures.payout * 100), false);
+    if (const int recorded = SettleInSeason(settled, uploadName != nullptr, !kept.empty()); recorded != 0)
+        return Finish(recorded);
     return Finish(0);
 }
 

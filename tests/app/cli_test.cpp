@@ -108,11 +108,12 @@ public:
         return outcome;
     }
 
-    // Every file of the folder with its content: what "nothing changed" means.
+    // Every file of the folder (and of the folders in it, as "season/...")
+    // with its content: what "nothing changed" means.
     std::map<std::string, std::string> Folder() const {
         std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            files[entry.path().filename().string()] = ReadAll(entry.path());
+        for (const auto& entry : fs::recursive_directory_iterator(dir_))
+            if (!entry.is_directory()) files[fs::relative(entry.path(), dir_).string()] = ReadAll(entry.path());
         return files;
     }
 
@@ -1119,7 +1120,10 @@ TEST_F(CommandLine, CorrectWeekTakesTheResultFromTheDrawFile) {
         }
         // The rows of an upload file: the same.
         EXPECT_EQ(Run({"export", "-o", "rows.txt"}).status, 0);
-        EXPECT_EQ(Run({"correct", "--week", "result.json", "rows.txt"}).out, o.out);
+        // The rows given are those played that week: the season records them too.
+        const std::string fromUpload = Run({"correct", "--week", "result.json", "rows.txt"}).out;
+        EXPECT_EQ(fromUpload.substr(0, o.out.size()), o.out);
+        EXPECT_EQ(fromUpload.substr(o.out.size(), 33), "Season: Stryktipset 4876 recorded");
         fs::remove(dir_ / "rows.txt");
     }
 }
