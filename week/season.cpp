@@ -314,7 +314,7 @@ std::vector<std::string> SeasonTable(const std::vector<SeasonWeek>& weeks, const
             line += Right((w.actual ? "" : "~") + WholeKronor(w.winnings), 9) + Right(WholeKronor(balance), 8);
             lines.push_back(line);
         }
-        if (estimates) lines.push_back("~ radlot's estimate of the payouts; the others are the operator's.");
+        if (estimates) lines.push_back("~ radlot's estimate of the payouts, not the operator's.");
         lines.emplace_back();
     }
     lines.push_back("Weeks played " + std::to_string(t.weeks) + ", settled " + std::to_string(t.settled) +
