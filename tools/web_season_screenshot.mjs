@@ -7,11 +7,11 @@ import { startBrowser, openRadlot, waitFor } from '../tests/web/lib.mjs';
 const [out] = process.argv.slice(2);
 
 const RECORD = 'game\tdraw\tcloses\trows\tcost\tbest\t13\t12\t11\t10\twinnings\tpayouts\n' +
-  'stryktipset\t4969\t2026-09-05\t64\t64.00\t11\t0\t0\t1\t3\t677.00\toperator\n' +
-  'stryktipset\t4970\t2026-09-12\t96\t96.00\t10\t0\t0\t0\t2\t196.00\toperator\n' +
-  'europatipset\t4876\t2026-09-13\t32\t32.00\t9\t0\t0\t0\t0\t0.00\toperator\n' +
-  'stryktipset\t4971\t2026-09-19\t128\t128.00\t12\t0\t1\t4\t11\t3912.45\testimate\n' +
-  'stryktipset\t4972\t2026-09-26\t64\t64.00\t9\t0\t0\t0\t0\t0.00\testimate\n';
+  'stryktipset\t4969\t2026-09-05\t64\t64.00\t9\t0\t0\t0\t0\t0.00\toperator\n' +
+  'stryktipset\t4970\t2026-09-12\t96\t96.00\t9\t0\t0\t0\t0\t0.00\toperator\n' +
+  'europatipset\t4876\t2026-09-13\t32\t32.00\t10\t0\t0\t0\t1\t98.50\testimate\n' +
+  'stryktipset\t4971\t2026-09-19\t128\t128.00\t11\t0\t0\t2\t6\t1354.00\toperator\n' +
+  'stryktipset\t4972\t2026-09-26\t64\t64.00\t9\t0\t0\t0\t0\t0.00\toperator\n';
 const COPY = 'Stryktipset\nE,1,X,2,1,1,X,2,1,1,1,X,2,1\nE,1,X,2,1,1,X,2,1,1,1,X,2,2\n';
 
 async function put(page, files) {

@@ -543,8 +543,9 @@
     const label = (value) => svgElement('text', { x: left - 8, y: y(value) + 4, fill: '#dddddd', 'font-size': 12,
                                                   'text-anchor': 'end' }, kronor(value));
     svg.appendChild(label(0));
-    if (high > 0) svg.appendChild(label(high));
-    if (low < 0) svg.appendChild(label(low));
+    // The highest and lowest balance, where they stand clear of the zero's label.
+    if (high > 0 && y(0) - y(high) > 14) svg.appendChild(label(high));
+    if (low < 0 && y(low) - y(0) > 14) svg.appendChild(label(low));
     return svg;
   }
 
