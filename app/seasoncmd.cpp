@@ -180,7 +180,7 @@ bool SeasonRowsToCorrect(std::string_view game, int64_t draw, const char* upload
     return false;
 }
 
-int SettleInSeason(const week::SeasonWeek& week, bool uploadGiven, bool fromKeptCopy) {
+int SettleInSeason(const week::SeasonWeek& week, bool uploadGiven, bool fromKeptCopy, bool quiet) {
     if (week::KeptCopyName(week.game, week.draw).empty()) {
         Note("the draw file names no draw of Stryktipset or Europatipset; the week is not recorded in the season");
         return 0;
@@ -190,7 +190,7 @@ int SettleInSeason(const week::SeasonWeek& week, bool uploadGiven, bool fromKept
              " holds another week's rows and no copy was kept for this one (an UPLOAD names the rows played)");
         return 0;
     }
-    return RecordSettledWeek(week);
+    return RecordSettledWeek(week, quiet);
 }
 
 bool RowFileHoldsWeek(std::string_view game, int64_t draw) {
@@ -202,7 +202,7 @@ bool RowFileHoldsWeek(std::string_view game, int64_t draw) {
            Lower(named.game) == Lower(game.empty() ? std::string_view("stryktipset") : game);
 }
 
-int RecordSettledWeek(const week::SeasonWeek& week) {
+int RecordSettledWeek(const week::SeasonWeek& week, bool quiet) {
     const std::string name = week::SEASON_RECORD_NAME;
     const std::string notRecorded = "; " + week::WeekName(week) + " is not recorded in the season";
     if (const std::string problem = ReadyFolder(); !problem.empty()) return DataError(problem + notRecorded);
@@ -218,9 +218,10 @@ int RecordSettledWeek(const week::SeasonWeek& week) {
     if (!ReadSeason(season, problem)) return DataError(problem + ", left as it is" + notRecorded);
     for (const std::string& note : DamagedLines(season.record)) Note(note);
     const week::Recorded recorded = week::RecordWeek(season.record, week);
+    // What was recorded, on standard output unless that is another's.
+    const auto say = [quiet](const std::string& line) { std::fprintf(quiet ? stderr : stdout, "%s\n", line.c_str()); };
     if (recorded == week::Recorded::KEPT_ACTUAL) {
-        std::printf("Season: %s keeps the operator's payouts recorded earlier in %s\n", week::WeekName(week).c_str(),
-                    name.c_str());
+        say("Season: " + week::WeekName(week) + " keeps the operator's payouts recorded earlier in " + name);
         return 0;
     }
     const std::string text = week::SeasonText(season.record);
@@ -232,9 +233,8 @@ int RecordSettledWeek(const week::SeasonWeek& week) {
     }
     if (written != files::DONE)
         return DataError(name + ": cannot be written" + Cause() + ", left as it was" + notRecorded);
-    std::printf("Season: %s %s in %s (%s)\n", week::WeekName(week).c_str(),
-                recorded == week::Recorded::ADDED ? "recorded" : "recorded again", name.c_str(),
-                week.actual ? "the operator's payouts" : "estimated payouts");
+    say("Season: " + week::WeekName(week) + (recorded == week::Recorded::ADDED ? " recorded" : " recorded again") +
+        " in " + name + (week.actual ? " (the operator's payouts)" : " (estimated payouts)"));
     return 0;
 }
 

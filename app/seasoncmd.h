@@ -28,8 +28,10 @@ bool SeasonRowsToCorrect(std::string_view game, int64_t draw, const char* upload
 // For `correct`, once the rows are corrected: records the settled week in the
 // season when its rows are known to be that week's (an UPLOAD given, the kept
 // copy, or play1.pl1 while play1.week names the week), and otherwise says why
-// not. 0, or 1 when the week could not be recorded.
-int SettleInSeason(const week::SeasonWeek& week, bool uploadGiven, bool fromKeptCopy);
+// not. 0, or 1 when the week could not be recorded. quiet: standard output
+// is another's (`correct --json`), the line that says what was recorded goes
+// to standard error.
+int SettleInSeason(const week::SeasonWeek& week, bool uploadGiven, bool fromKeptCopy, bool quiet = false);
 
 // The kept copy of a week's rows to correct: `name` is empty when there is
 // none. False with the problem when a file is there that radlot does not take
@@ -42,9 +44,10 @@ bool RowFileHoldsWeek(std::string_view game, int64_t draw);
 
 // Records a settled week in season/season.tsv, holding the lock of
 // play1.pl1's writers from the read to the rename. Prints what was recorded
-// on standard output; 0, or 1 with the message when the week could not be
-// recorded (nothing lost: the record stays as it was).
-int RecordSettledWeek(const week::SeasonWeek& week);
+// on standard output (standard error when quiet); 0, or 1 with the message
+// when the week could not be recorded (nothing lost: the record stays as it
+// was).
+int RecordSettledWeek(const week::SeasonWeek& week, bool quiet = false);
 
 // `radlot season [--json]`.
 int SeasonCommand(bool json);
