@@ -11,6 +11,7 @@
 #include "app/correctcmd.h"
 #include "app/fetchcmds.h"
 #include "app/reducecmd.h"
+#include "app/seasoncmd.h"
 #include "app/weekcmds.h"
 #include "app/worthcmd.h"
 #include "correct/correct.h"
@@ -77,7 +78,8 @@ const char* const HELP =
     "                                write the rows of ./play1.pl1 as the pools\n"
     "                                operator's upload file, to standard output\n"
     "                                or to FILE; the game is the week's while\n"
-    "                                its odds are kept (./play1.week)\n"
+    "                                its odds are kept (./play1.week), and a\n"
+    "                                copy kept in ./season for the week it names\n"
     "       radlot correct RESULT [FILE]\n"
     "                                count the rows of ./play1.pl1 (or of the\n"
     "                                upload file FILE) with 13, 12, 11 and 10\n"
@@ -89,7 +91,10 @@ const char* const HELP =
     "                                the operator's result file, with the real\n"
     "                                winners, payouts and winnings (beside the\n"
     "                                estimate of the draw file {game}-{N}.json\n"
-    "                                when it lies beside {game}-{N}-result.json)\n"
+    "                                when it lies beside {game}-{N}-result.json);\n"
+    "                                the rows kept for that week by the export\n"
+    "                                when there are, and the week recorded in the\n"
+    "                                season\n"
     "       radlot correct --week DRAW --result RESULT [UPLOAD] [--json]\n"
     "                                the real figures of the result file beside\n"
     "                                the estimate of the draw file\n"
@@ -99,6 +104,10 @@ const char* const HELP =
     "                                ./play1.week names it) or of draw N, save it\n"
     "                                as ./GAME-N-result.json and correct against\n"
     "                                it as correct --week FILE does\n"
+    "       radlot season [--json]   the season: every week exported (kept in\n"
+    "                                ./season) with its cost and winnings once\n"
+    "                                correct has settled it, the running\n"
+    "                                balance, the totals and a chart\n"
     "       radlot -h, --help        show this help\n"
     "       radlot -V, --version     show the version\n"
     "\n"
@@ -118,6 +127,14 @@ int Version() {
 }
 
 bool IsHelp(std::string_view arg) { return arg == "-h" || arg == "--help"; }
+
+// The rows exported are the week's rows played: a copy is kept for the
+// season when play1.week names the week. A copy that cannot be kept is said,
+// and the export stands.
+void KeepCopy(const rows::RowSystem& sys, const char* game, const std::string& text) {
+    std::string kept;
+    if (const std::string problem = KeepWeekCopy(sys, game, text, kept); !problem.empty()) Note(problem);
+}
 
 int Export(const char* outName, const char* gameName) {
     rows::RowSystem sys;  // this command's system, as play1.pl1 holds it
@@ -142,7 +159,9 @@ int Export(const char* outName, const char* gameName) {
                          "); draw every row before the export");
     if (outName == nullptr || std::strcmp(outName, "-") == 0) {
         std::fwrite(text.data(), 1, text.size(), stdout);
-        return Finish(0);
+        const int shown = Finish(0);
+        if (shown == 0) KeepCopy(sys, game, text);
+        return shown;
     }
     if (files::SameFile(outName, rows::ROW_FILE_NAME))
         return DataError(std::string(outName) + ": is the row file itself; the export goes to another FILE");
@@ -157,6 +176,7 @@ int Export(const char* outName, const char* gameName) {
         return DataError(std::string(outName) + ": cannot be written (in use by another program); left as it was");
     if (written != files::DONE)
         return DataError(std::string(outName) + ": cannot be written" + Cause() + "; left as it was");
+    KeepCopy(sys, game, text);
     return 0;
 }
 
@@ -387,6 +407,7 @@ int RunCommandLine(int argc, char** argv) {
          0,
          1,
          "maybe an upload FILE"},
+        {"season", {{"json", 0, false}}, 0, 0, "no operands"},
         {"rsystem", {}, 2, 2, "R and GUARDS"},
         {"reduce", {{"guarantee", 0, true}}, 1, 1, "GUARDS: 13 groups such as 1X2,1,X2,1X2,2,..."},
     };
@@ -446,6 +467,7 @@ int RunCommandLine(int argc, char** argv) {
     if (command == "correct" && op.empty()) return UsageError("correct takes a RESULT and maybe an upload FILE");
     if (command == "correct") return Correct(op[0], op.size() > 1 ? op[1] : nullptr);
     if (command == "week") return WeekCommand(op[0]);
+    if (command == "season") return SeasonCommand(args.Option("json") != nullptr);
     if (command == "draw")
         return DrawCommand(
             {args.Option("rows"), args.Option("week"), args.Option("max-winners"), args.Option("min-return"), game});

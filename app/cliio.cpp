@@ -23,7 +23,8 @@ const char* const USAGE =
     "               worth --week FILE [UPLOAD | --top N] [--json] |\n"
     "               export [-o FILE] [--game GAME] | correct RESULT [FILE] |\n"
     "               correct --week FILE [--result RESULT] [UPLOAD] [--json] |\n"
-    "               correct --fetch [UPLOAD] [--game GAME --draw N] | --help | --version]\n";
+    "               correct --fetch [UPLOAD] [--game GAME --draw N] | season [--json] |\n"
+    "               --help | --version]\n";
 
 int Finish(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

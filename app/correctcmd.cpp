@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cliio.h"
+#include "app/seasoncmd.h"
 #include "platform/files.h"
 #include "rows/rowsystem.h"
 #include "week/resultfile.h"
@@ -31,6 +32,7 @@ struct Settled {
     double minPayout = 0;          // the model's, for "none (under ...)"
     double jackpot = 0;            // the model's, kronor added to the 13-right pool
     std::optional<week::ResultFigures> estimate;
+    std::string kept;  // the copy of the week's rows the export kept, when those are corrected
 };
 
 bool ReadWholeFile(const char* fileName, std::string& text, int& status) {
@@ -237,14 +239,21 @@ bool Settle(const CorrectWeekOptions& options, Settled& out, int& status) {
     }
     if (result && !model && options.game.Given())
         Note("no draw file of the week at hand: the game options shape only an estimate, and there is none");
-    std::vector<week::Row> rows;
-    if (!RowsToCorrect(options.uploadFile, rows, status)) return false;
-
-    CountRows(signs, rows, s);
     s.game = result && !result->productName.empty() ? result->productName
              : draw && !draw->productName.empty()   ? draw->productName
                                                     : "Stryktipset";
     s.drawNumber = result && result->drawNumber != 0 ? result->drawNumber : draw ? draw->drawNumber : 0;
+    // The rows the export kept for this week, rather than whatever
+    // play1.pl1 holds by now.
+    if (s.drawNumber > 0 && !SeasonRowsToCorrect(s.game, s.drawNumber, options.uploadFile, out.kept, status))
+        return false;
+    std::vector<week::Row> rows;
+    const char* rowsFile = options.uploadFile != nullptr ? options.uploadFile
+                           : out.kept.empty()            ? nullptr
+                                                         : out.kept.c_str();
+    if (!RowsToCorrect(rowsFile, rows, status)) return false;
+
+    CountRows(signs, rows, s);
     s.closeDate = DateOf(result ? result->regCloseTime : std::string());
     if (s.closeDate.empty() && draw) s.closeDate = DateOf(draw->regCloseTime);
     uint64_t rowPrice = 100;
@@ -330,6 +339,7 @@ void PrintHeadAndCorrection(const Settled& settled) {
     head += " (" + s.game + (s.drawNumber > 0 ? " draw " + std::to_string(s.drawNumber) : std::string()) + ")";
     std::printf("%s\n", head.c_str());
     if (!settled.byLot.empty()) std::printf("Cancelled, the sign drawn by lot: %s\n", settled.byLot.c_str());
+    if (!settled.kept.empty()) std::printf("The rows of %s, kept by the export\n", settled.kept.c_str());
     std::printf("13 rätt: %lld\n12 rätt: %lld\n11 rätt: %lld\n10 rätt: %lld\n", static_cast<long long>(s.rowsAt[0]),
                 static_cast<long long>(s.rowsAt[1]), static_cast<long long>(s.rowsAt[2]),
                 static_cast<long long>(s.rowsAt[3]));
@@ -416,8 +426,23 @@ int CorrectWeekCommand(const CorrectWeekOptions& options) {
     Settled settled;
     int status = 0;
     if (!Settle(options, settled, status)) return status;
-    if (options.json) return PrintJson(settled);
-    return settled.settlement.actual ? PrintActual(settled) : PrintEstimate(settled);
+    const int shown = options.json                ? PrintJson(settled)
+                      : settled.settlement.actual ? PrintActual(settled)
+                                                  : PrintEstimate(settled);
+    if (shown != 0) return shown;
+    // The week in the season, when these are its rows.
+    const Settlement& s = settled.settlement;
+    week::SeasonWeek played;
+    played.game = week::Lower(s.game);
+    played.draw = s.drawNumber;
+    played.closes = s.closeDate;
+    played.rows = s.rows;
+    played.cost = s.costOre;
+    played.best = s.bestRight;
+    for (int k = 0; k < week::PRIZE_LEVELS; ++k) played.levels[k] = s.rowsAt[k];
+    played.winnings = s.winningsOre;
+    played.actual = s.actual;
+    return Finish(SettleInSeason(played, options.uploadFile != nullptr, !settled.kept.empty(), options.json));
 }
 
 }  // namespace app

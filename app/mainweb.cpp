@@ -2,11 +2,13 @@
 // thread. The page's file buttons are carried out here, at the main screen,
 // with the program's own code: the row file's checks and content, the odds
 // reader of `radlot odds`, the week of `radlot week` and the upload file of
-// `radlot export`. Beside the screen, the week's panel shows the week's table
-// and what the system on the screen is worth, worked out again whenever its
-// rows change; and once the operator's result file is read (through the same
-// button as the week's draw file, as `radlot correct --week` takes either),
-// the rows on the screen settled with the real payouts.
+// `radlot export`, which keeps the week's rows for the season as the command
+// does. Beside the screen, the week's panel shows the week's table and what
+// the system on the screen is worth, worked out again whenever its rows
+// change; once the operator's result file is read (through the same button
+// as the week's draw file, as `radlot correct --week` takes either), the rows
+// on the screen settled with the real payouts; and the season's panel the
+// weeks kept and settled.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "app/cli.h"
 #include "app/cliio.h"
 #include "app/commandloop.h"
+#include "app/seasoncmd.h"
 #include "app/startup.h"
 #include "app/weekcmds.h"
 #include "generate/run.h"
@@ -55,7 +58,32 @@ void Export(const rows::RowSystem& sys) {
     }
     const std::string name = game == "Europatipset" ? "europatipset.txt" : "stryktipset.txt";
     con::OfferDownload(name, Bytes(text));
-    con::ShowPageNote("Exporten " + name + " hämtas.");
+    std::string kept;
+    const std::string problem = app::KeepWeekCopy(sys, game.c_str(), text, kept);
+    con::ShowPageNote("Exporten " + name + " hämtas." +
+                      (!kept.empty()     ? " Raderna sparas för säsongen (" + kept + ")."
+                       : problem.empty() ? ""
+                                         : " (" + problem + ")"));
+}
+
+// ---- the season's panel ----
+
+// The season as shown last, to show it again only when it has changed.
+std::string SeasonShown;
+
+void UpdateSeasonPanel() {
+    std::string json;
+    std::vector<std::string> unsettled;
+    std::vector<std::string> notes;
+    app::SeasonNow(json, unsettled, notes);
+    std::string text;
+    for (size_t i = 0; i < unsettled.size(); ++i)
+        text += (i == 0 ? "Spelade, ännu inte avgjorda: " : ", ") + unsettled[i];
+    if (!text.empty()) text += "\n";
+    for (const std::string& note : notes) text += note + "\n";
+    if (json + text == SeasonShown) return;
+    SeasonShown = json + text;
+    con::ShowSeasonPanel(json, text);
 }
 
 // ---- the week's panel ----
@@ -335,6 +363,7 @@ void DoPageRequests(app::Program& program, int16_t& row, int16_t& match) {
         }
     }
     UpdateWeekPanel(program.sys);
+    UpdateSeasonPanel();
     con::OfferWrittenFiles();
     con::TellPageUnsaved(program.session.DataChanged);
     // Keys typed ahead go first; otherwise a request may wake the wait.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/cliio.h"
+#include "app/seasoncmd.h"
 #include "app/worthcmd.h"
 #include "correct/correct.h"
 #include "correct/rsystem.h"
@@ -25,6 +27,7 @@
 #include "rows/rowfile.h"
 #include "ui/printable.h"
 #include "ui/session.h"
+#include "week/season.h"
 #include "week/targets.h"
 #include "week/uploadfile.h"
 #include "week/weekfile.h"

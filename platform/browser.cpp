@@ -88,6 +88,9 @@ EM_JS(void, radlot_js_note, (const char* text), {
 EM_JS(void, radlot_js_week_panel, (const char* text), {
     Module.radlotPage.weekPanel(UTF8ToString(text));
 });
+EM_JS(void, radlot_js_season_panel, (const char* json, const char* text), {
+    Module.radlotPage.seasonPanel(UTF8ToString(json), UTF8ToString(text));
+});
 EM_JS(void, radlot_js_unsaved, (int unsaved), {
     Module.radlotPage.unsaved(unsaved != 0);
 });
@@ -288,6 +291,10 @@ void ShowPageNote(const std::string& utf8) {
 }
 
 void ShowWeekPanel(const std::string& utf8) { radlot_js_week_panel(utf8.c_str()); }
+
+void ShowSeasonPanel(const std::string& json, const std::string& utf8) {
+    radlot_js_season_panel(json.c_str(), utf8.c_str());
+}
 
 void TellPageUnsaved(bool unsaved) { radlot_js_unsaved(unsaved ? 1 : 0); }
 

@@ -76,6 +76,10 @@ void ShowPageNote(const std::string& utf8);
 // The week's panel beside or under the screen: lines of text the user can
 // select and a screen reader reads; empty hides it.
 void ShowWeekPanel(const std::string& utf8);
+// The season's panel: the season as JSON (the weeks and the totals), which
+// the page draws as a chart, and its table as lines of text; an empty text
+// hides it.
+void ShowSeasonPanel(const std::string& json, const std::string& utf8);
 // A file the program writes for the user: whenever it has changed when the
 // program is back at its main screen (or ends), it is offered as a download
 // named downloadName. take: it is removed once offered, so that the next

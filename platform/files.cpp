@@ -649,6 +649,35 @@ bool IsSameFile(const char* name, const Stamp& stamp) {
            static_cast<uint64_t>(st.st_dev) == stamp.device && static_cast<uint64_t>(st.st_ino) == stamp.inode;
 }
 
+Kind KindOf(const char* name) {
+    struct stat st {};
+    if (lstat(name, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? KIND_MISSING : KIND_UNKNOWN;
+    if (S_ISLNK(st.st_mode)) return KIND_LINK;
+    if (!S_ISREG(st.st_mode)) return KIND_NOT_A_FILE;
+    return st.st_uid == geteuid() ? KIND_OWN_FILE : KIND_OTHER_OWNER;
+}
+
+Result MakeFolder(const char* name) {
+    struct stat st {};
+    if (stat(name, &st) == 0) return S_ISDIR(st.st_mode) ? DONE : CANNOT_OPEN;
+    if (lstat(name, &st) == 0) return CANNOT_OPEN;  // a dangling link
+    if (mkdir(name, 0777) == 0) return DONE;
+    if (errno == EEXIST) return stat(name, &st) == 0 && S_ISDIR(st.st_mode) ? DONE : CANNOT_OPEN;
+    return CREATE_FAILED;
+}
+
+std::vector<std::string> FolderNames(const char* folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
 std::string ModifiedText(const Stamp& stamp) {
     const time_t seconds = static_cast<time_t>(stamp.modifiedNs / 1000000000);
     struct tm local {};

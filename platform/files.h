@@ -154,6 +154,24 @@ bool IsRegularFile(const char* name);
 // True when `name` is still the regular file that stamp was taken of (the
 // same device and inode, not a link to it).
 bool IsSameFile(const char* name, const Stamp& stamp);
+// What is there by a name, as a program that keeps its own files in a folder
+// must know before it writes one or takes one back: never through a link.
+enum Kind {
+    KIND_MISSING,      // nothing is there (no dangling link either)
+    KIND_OWN_FILE,     // a regular file of the user who runs the program
+    KIND_LINK,         // a symbolic link (or another kind of reparse point), whatever it leads to
+    KIND_NOT_A_FILE,   // a folder, a named pipe, a device, a socket
+    KIND_OTHER_OWNER,  // a regular file that belongs to another user
+    KIND_UNKNOWN,      // cannot be looked at (errno tells why)
+};
+Kind KindOf(const char* name);
+// Makes the folder `name` when it is not there. DONE when it is a folder now
+// (a link to a folder counts); CANNOT_OPEN when something else has the name;
+// CREATE_FAILED when it cannot be made (errno tells why).
+Result MakeFolder(const char* name);
+// The names in a folder (no "." or ".."), in no order; empty when it cannot
+// be read.
+std::vector<std::string> FolderNames(const char* folder);
 // When the file of a stamp was last written, in local time: "2026-12-15 19:40".
 std::string ModifiedText(const Stamp& stamp);
 

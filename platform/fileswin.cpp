@@ -514,6 +514,41 @@ bool IsRegularFile(const char* name) {
     return a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
+Kind KindOf(const char* name) {
+    const DWORD a = GetFileAttributesW(Wide(name).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        SetErrno();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? KIND_MISSING : KIND_UNKNOWN;
+    }
+    if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return KIND_LINK;
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return KIND_NOT_A_FILE;
+    // A file of the user's folder: Windows gives no owner that a program
+    // without rights of its own could tell apart here.
+    return KIND_OWN_FILE;
+}
+
+Result MakeFolder(const char* name) {
+    const DWORD a = GetFileAttributesW(Wide(name).c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? DONE : CANNOT_OPEN;
+    if (CreateDirectoryW(Wide(name).c_str(), nullptr) != 0) return DONE;
+    SetErrno();
+    return CREATE_FAILED;
+}
+
+std::vector<std::string> FolderNames(const char* folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE h = FindFirstFileW((Wide(folder) + L"\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = Narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileW(h, &found) != 0);
+    FindClose(h);
+    return names;
+}
+
 bool IsSameFile(const char* name, const Stamp& stamp) {
     bool missing = false;
     const HANDLE h = OpenOwn(name, missing);

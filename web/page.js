@@ -514,6 +514,118 @@
     $('week-panel').hidden = text === '';
   }
 
+  // ---- the season ----
+  //
+  // The season's panel, from what the program reads of the season folder: a
+  // table of the weeks settled (cost, winnings, running balance), the totals,
+  // and the running balance as a chart. The chart is drawn here as SVG; the
+  // table holds every figure it shows, for a screen reader too.
+
+  const SVG_NS = 'http://www.w3.org/2000/svg';
+
+  function kronor(value) {
+    return value.toLocaleString('sv-SE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  }
+
+  function weekName(w) {
+    return w.game.charAt(0).toUpperCase() + w.game.slice(1) + ' ' + w.draw;
+  }
+
+  function svgElement(name, attributes, text) {
+    const element = document.createElementNS(SVG_NS, name);
+    for (const key of Object.keys(attributes)) element.setAttribute(key, String(attributes[key]));
+    if (text !== undefined) element.textContent = text;
+    return element;
+  }
+
+  // The running balance week by week: a bar per week above or below the
+  // zero line.
+  function seasonChart(weeks, balances) {
+    const width = 640;
+    const height = 220;
+    const left = 80;
+    const top = 12;
+    const bottom = 28;
+    const high = Math.max(0, ...balances);
+    const low = Math.min(0, ...balances);
+    const span = high - low || 1;
+    const y = (value) => top + (high - value) * (height - top - bottom) / span;
+    const step = (width - left - 8) / Math.max(balances.length, 1);
+    const svg = svgElement('svg', { viewBox: '0 0 ' + width + ' ' + height, width, height, role: 'img' });
+    svg.setAttribute('aria-label', 'Saldot vecka för vecka: ' +
+      weeks.map((w, i) => weekName(w) + ' ' + kronor(balances[i]) + ' kr').join(', '));
+    svg.appendChild(svgElement('rect', { x: 0, y: 0, width, height, fill: '#101010' }));
+    balances.forEach((balance, i) => {
+      const x = left + i * step + step * 0.15;
+      const y0 = y(Math.max(balance, 0));
+      const bar = svgElement('rect', {
+        x, y: y0, width: Math.max(step * 0.7, 1), height: Math.max(Math.abs(y(balance) - y(0)), balance === 0 ? 0 : 1),
+        fill: balance < 0 ? '#ff5555' : '#55ff55', class: 'season-bar',
+      });
+      bar.appendChild(svgElement('title', {}, weekName(weeks[i]) + ': ' + kronor(balance) + ' kr'));
+      svg.appendChild(bar);
+      if (balances.length <= 26)
+        svg.appendChild(svgElement('text', { x: x + step * 0.35, y: height - 10, fill: '#aaaaaa', 'font-size': 11,
+                                             'text-anchor': 'middle' }, String(weeks[i].draw)));
+    });
+    svg.appendChild(svgElement('line', { x1: left - 4, x2: width - 4, y1: y(0), y2: y(0), stroke: '#ffffff',
+                                         'stroke-width': 1, class: 'season-zero' }));
+    const label = (value) => svgElement('text', { x: left - 8, y: y(value) + 4, fill: '#dddddd', 'font-size': 12,
+                                                  'text-anchor': 'end' }, kronor(value));
+    svg.appendChild(label(0));
+    // The highest and lowest balance, where they stand clear of the zero's label.
+    if (high > 0 && y(0) - y(high) > 14) svg.appendChild(label(high));
+    if (low < 0 && y(low) - y(0) > 14) svg.appendChild(label(low));
+    return svg;
+  }
+
+  function seasonPanel(json, text) {
+    let season;
+    try {
+      season = JSON.parse(json);
+    } catch (err) {
+      season = { weeks: [], totals: { weeks: 0, settled: 0, cost: 0, winnings: 0, returnRate: null } };
+    }
+    const weeks = season.weeks || [];
+    const panel = $('season-panel');
+    panel.hidden = weeks.length === 0 && text === '';
+    const table = $('season-table');
+    table.replaceChildren();
+    const balances = [];
+    let balanceOre = 0;  // in öre, so that the sums are exact
+    if (weeks.length > 0) {
+      const head = table.createTHead().insertRow();
+      for (const name of ['Omgång', 'Stänger', 'Rader', 'Kostnad', 'Bästa', '13', '12', '11', '10', 'Vinst', 'Saldo']) {
+        const th = document.createElement('th');
+        th.scope = 'col';
+        th.textContent = name;
+        head.appendChild(th);
+      }
+      const body = table.createTBody();
+      for (const w of weeks) {
+        balanceOre += Math.round(w.winnings * 100) - Math.round(w.cost * 100);
+        const balance = balanceOre / 100;
+        balances.push(balance);
+        const row = body.insertRow();
+        const cells = [weekName(w), w.closes || '–', w.rows, kronor(w.cost), w.best, w.levels['13'],
+                       w.levels['12'], w.levels['11'], w.levels['10'],
+                       kronor(w.winnings) + (w.actual ? '' : ' (uppskattad)'), kronor(balance)];
+        for (const value of cells) row.insertCell().textContent = String(value);
+      }
+    }
+    const t = season.totals;
+    const lines = ['Spelade veckor ' + t.weeks + ', avgjorda ' + t.settled + '.'];
+    if (weeks.length > 0) {
+      lines.push('Kostnad ' + kronor(t.cost) + ' kr, vinst ' + kronor(t.winnings) + ' kr, saldo ' +
+                 kronor((Math.round(t.winnings * 100) - Math.round(t.cost * 100)) / 100) + ' kr, ' +
+                 (t.returnRate === null ? '' : kronor(t.returnRate) + ' kr tillbaka per insatt krona.'));
+    }
+    $('season-text').textContent = lines.join('\n') + (text ? '\n' + text : '');
+    const chart = $('season-chart');
+    chart.replaceChildren();
+    if (weeks.length > 0) chart.appendChild(seasonChart(weeks, balances));
+  }
+
   // ---- storage ----
   //
   // The working folder is a folder in the page's memory, copied from the
@@ -639,13 +751,14 @@
     return st.ino + ':' + st.size + ':' + st.mtime.getTime();
   }
 
-  function localFiles() {
-    const files = new Map();
-    for (const name of FS.readdir(folder)) {
-      const path = folder + '/' + name;
+  // The files of the folder and of the folders in it (the season's).
+  function localFiles(under = folder, files = new Map()) {
+    for (const name of FS.readdir(under)) {
+      const path = under + '/' + name;
       if (name === '.' || name === '..') continue;
       const st = FS.stat(path);
       if (FS.isFile(st.mode)) files.set(path, st);
+      else if (FS.isDir(st.mode)) localFiles(path, files);
     }
     return files;
   }
@@ -660,6 +773,7 @@
       FS.mkdirTree(path, entry.mode);
       return;
     }
+    FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
     FS.writeFile(path, entry.contents, { canOwn: true });
     FS.chmod(path, entry.mode);
     FS.utime(path, timeOf(entry), timeOf(entry));
@@ -983,6 +1097,7 @@
 
     note,
     weekPanel,
+    seasonPanel,
 
     readLimit(action, bytes) {
       readLimits.set(action, bytes);

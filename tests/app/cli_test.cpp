@@ -111,11 +111,14 @@ public:
         return outcome;
     }
 
-    // Every file of the folder with its content: what "nothing changed" means.
+    // Every file of the folder (and of the folders in it, as "season/...")
+    // with its content: what "nothing changed" means.
     std::map<std::string, std::string> Folder() const {
         std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            files[entry.path().filename().string()] = entry.is_regular_file() ? ReadAll(entry.path()) : "(no file)";
+        for (const auto& entry : fs::recursive_directory_iterator(dir_))
+            if (!entry.is_directory())
+                files[fs::relative(entry.path(), dir_).string()] =
+                    entry.is_regular_file() ? ReadAll(entry.path()) : "(no file)";
         return files;
     }
 
@@ -1216,7 +1219,9 @@ TEST_F(CommandLine, CorrectWeekTakesTheResultFromTheDrawFile) {
         }
         // The rows of an upload file: the same.
         EXPECT_EQ(Run({"export", "-o", "rows.txt"}).status, 0);
-        EXPECT_EQ(Run({"correct", "--week", "result.json", "rows.txt"}).out, o.out);
+        // An upload file may be anyone's rows: the season records nothing of them.
+        const std::string fromUpload = Run({"correct", "--week", "result.json", "rows.txt"}).out;
+        EXPECT_EQ(fromUpload, o.out.substr(0, o.out.find("Season: ")));
         fs::remove(dir_ / "rows.txt");
     }
 }

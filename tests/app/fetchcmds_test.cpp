@@ -113,8 +113,8 @@ public:
 
     static std::map<std::string, std::string> Folder(const fs::path& dir) {
         std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(dir))
-            files[entry.path().filename().string()] = ReadAll(entry.path());
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (!entry.is_directory()) files[fs::relative(entry.path(), dir).string()] = ReadAll(entry.path());
         return files;
     }
 
@@ -178,11 +178,17 @@ TEST_F(Fetch, AGivenDrawAndTheResultOfTheWeeksDraw) {
         EXPECT_EQ(o.out.rfind("stryktipset-4969-result.json: the result of draw 4969, saved from " + url + "\n", 0), 0u)
             << o.out << o.err;
         EXPECT_EQ(ReadAll(dir_ / "stryktipset-4969-result.json"), REAL_RESULT);
-        // What follows is `radlot correct --week stryktipset-4969-result.json`.
+        // What follows is `radlot correct --week stryktipset-4969-result.json`,
+        // which records the week in the season again.
         const Outcome byHand = Run({"correct", "--week", "stryktipset-4969-result.json"});
         EXPECT_EQ(o.status, byHand.status);
         EXPECT_EQ(o.err, byHand.err);
-        EXPECT_EQ(o.out.substr(o.out.find('\n') + 1), byHand.out);
+        const auto settled = [](const std::string& out) { return out.substr(0, out.find("Season: ")); };
+        EXPECT_EQ(settled(o.out.substr(o.out.find('\n') + 1)), settled(byHand.out));
+        EXPECT_NE(byHand.out.find("Season: Stryktipset 4969 recorded again in season/season.tsv (the operator's "
+                                  "payouts)\n"),
+                  std::string::npos)
+            << byHand.out;
     }
     // Without play1.week the draw must be given.
     fs::remove(dir_ / "play1.week");
