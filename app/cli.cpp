@@ -449,8 +449,8 @@ int RunCommandLine(int argc, char** argv) {
         if (args.Option("week") != nullptr || args.Option("result") != nullptr)
             return UsageError("correct takes --week FILE or --fetch, not both");
         if (op.size() > 1) return UsageError("correct --fetch takes no RESULT, only maybe an upload FILE");
-        return CorrectFetchCommand(fetchOptions, {nullptr, nullptr, op.empty() ? nullptr : op[0],
-                                                  args.Option("json") != nullptr, game});
+        return CorrectFetchCommand(
+            fetchOptions, {nullptr, nullptr, op.empty() ? nullptr : op[0], args.Option("json") != nullptr, game});
     }
     if (command == "correct" && args.Option("week") != nullptr) {
         if (op.size() > 1) return UsageError("correct --week FILE takes no RESULT, only maybe an upload FILE");

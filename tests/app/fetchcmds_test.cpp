@@ -40,7 +40,8 @@ struct Outcome {
     std::string err;
 };
 
-const std::string REAL_DRAW = ReadAll(fs::path(RADLOT_SOURCE_DIR) / "tests" / "data" / "operator" / "stryktipset-4969.json");
+const std::string REAL_DRAW =
+    ReadAll(fs::path(RADLOT_SOURCE_DIR) / "tests" / "data" / "operator" / "stryktipset-4969.json");
 const std::string REAL_RESULT =
     ReadAll(fs::path(RADLOT_SOURCE_DIR) / "tests" / "data" / "operator" / "stryktipset-4969-result.json");
 const std::string LIST = "draw/1/stryktipset/draws";
