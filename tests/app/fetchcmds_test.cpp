@@ -119,6 +119,7 @@ public:
         return files;
     }
 
+protected:
     static testserver::Server TheServer;
     fs::path dir_;
     fs::path other_;

@@ -974,7 +974,7 @@ TEST_F(SafekeepingTest, SaveWithNoTurnToBeHadKeepsTheSystemInTheRecoveryFile) {
     ASSERT_EQ(chmod(".", 0777), 0);
     const int status = AsNobody([this] {
         std::vector<std::string> told;
-        backend.onWait = [&told, this] { told.push_back(Text(1, 24, 77)); };
+        backend.onWait = [&told] { told.push_back(Text(1, 24, 77)); };
         Keys({'j', ' ', ' '});
         if (!Call([&] { rows::AskSaveOnExit(sys, session); }) || told.size() != 3) return 3;
         if (told[1] != "play1.pl1.lock kan inte låsas; play1.pl1 skrivs inte. Tryck på en tangent..  ") return 5;
