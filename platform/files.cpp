@@ -53,16 +53,20 @@ int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
 }
 
 // Opens a regular file for reading without waiting, then lets it wait as a
-// plain descriptor does. Anything that is not a regular file is refused as a
-// file that is not there would be; -1 then.
+// plain descriptor does. Anything that is not a regular file is there but
+// cannot be opened as one: -1 with EISDIR for a folder, EACCES for the rest
+// (a pipe, a device, a socket), as on Windows.
 int OpenRegularFd(const char* name) {
     const int fd = OpenRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat info {};
+    const bool known = fstat(fd, &info) == 0;
     const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    if (!known || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        int error = errno;
+        if (known && !S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
         close(fd);
-        errno = ENOENT;
+        errno = error;
         return -1;
     }
     return fd;
