@@ -49,19 +49,19 @@ if(RADLOT_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   enable_testing()
   # The unit and screen tests on the headless console; the tests of POSIX
-  # signals, processes and file modes (signals, process, rowfile, print,
-  # filelock),
-  # and of the command line (its fetch too), which starts the Linux build, stay with the
+  # signals, processes, file modes and kinds (signals, process, rowfile, print,
+  # filelock, files),
+  # and of the command line (its fetch and season too), which starts the Linux build, stay with the
   # Linux build. The Windows file and printer layers have tests of their own
   # (tests/windows/).
   file(GLOB RADLOT_TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp tests/*/*_test.cpp)
-  foreach(posix platform/signals platform/process app/cli app/fetchcmds rows/rowfile output/print
-    platform/filelock)
+  foreach(posix platform/signals platform/process app/cli app/fetchcmds app/season_cli rows/rowfile output/print
+    platform/filelock platform/files)
     list(REMOVE_ITEM RADLOT_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/${posix}_test.cpp)
   endforeach()
   add_executable(radlot_tests ${RADLOT_TEST_SOURCES})
   target_include_directories(radlot_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(radlot_tests PRIVATE radlot_app GTest::gtest GTest::gtest_main)
+  target_link_libraries(radlot_tests PRIVATE radlot_app GTest::gtest GTest::gtest_main nlohmann_json::nlohmann_json)
   # The tests run under Wine, which shows this machine's / as drive Z:.
   set(z Z:)
   target_compile_definitions(radlot_tests PRIVATE

@@ -2,9 +2,11 @@
 // plain count of right signs), the search's codes, the sizes of named
 // patterns, the same rows every time, and the own-system correction seeing
 // the guarantee on the rows.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -256,6 +258,7 @@ TEST(Reduce, TheRecordFileIsTakenBySizeAndChecksumAndEveryCodeCovers) {
     EXPECT_EQ(bytes.size(), 8 * codes.size() + 4 * words);  // nothing left over
 }
 
+#ifndef _WIN32  // named pipes are POSIX
 // Anything but the shipped file by the name covers is left out at once: a
 // named pipe (with no writer, or with one that never writes) is never waited
 // on, as the R-tables are opened.
@@ -296,6 +299,7 @@ TEST(Reduce, ARecordFileThatIsNoRegularFileIsLeftOutAtOnce) {
     ui::SetProgramDir((saved + "radlot").c_str());
     std::filesystem::remove_all(dir);
 }
+#endif
 
 // The records the constructions and the record codes reach without a search.
 TEST(Reduce, RecordsComeFromTheConstructionsAndTheRecordCodes) {
