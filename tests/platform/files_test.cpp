@@ -32,6 +32,8 @@ public:
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
+
+protected:
     fs::path dir_;
 };
 
