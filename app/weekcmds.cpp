@@ -38,7 +38,6 @@ namespace app {
 
 namespace {
 
-
 // A whole number of digits only, within lo .. hi.
 bool WholeNumber(std::string_view text, long lo, long hi, long& value) {
     if (text.empty() || text.size() > 9) return false;

@@ -16,10 +16,7 @@
 
 namespace app {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool DecimalAmount(std::string_view text, bool comma, double& value) {
     double whole = 0;

@@ -31,15 +31,15 @@ constexpr uint8_t BOX_PITCH = 17;        // before the 1 and the X box of a row
 // and odd rows take 20 and 21 in turn, which keeps every row on its boxes.
 constexpr uint8_t ROW_STEP_EVEN = 20;
 constexpr uint8_t ROW_STEP_ODD = 21;
-constexpr uint8_t MATCH_LINE_SPACING = 0x40;  // from one match line to the next
-constexpr uint8_t CROSSES_MARGIN = 18;        // the first block's boxes, the crosses
-constexpr uint8_t SIGNS_MARGIN = 17;          // the second block's boxes, the signs
-constexpr uint8_t JOKER_YES_MARGIN = 9;       // the Joker's X when it is played
-constexpr uint8_t JOKER_NO_MARGIN = 12;       // and when it is not
-constexpr uint8_t PLAYER_MARGIN = 25;         // the name, address, postcode and town
+constexpr uint8_t MATCH_LINE_SPACING = 0x40;   // from one match line to the next
+constexpr uint8_t CROSSES_MARGIN = 18;         // the first block's boxes, the crosses
+constexpr uint8_t SIGNS_MARGIN = 17;           // the second block's boxes, the signs
+constexpr uint8_t JOKER_YES_MARGIN = 9;        // the Joker's X when it is played
+constexpr uint8_t JOKER_NO_MARGIN = 12;        // and when it is not
+constexpr uint8_t PLAYER_MARGIN = 25;          // the name, address, postcode and town
 constexpr uint8_t PLAYER_LINE_SPACING = 0x58;  // between the player's lines
 constexpr uint8_t TEXT_SPACE = 7;              // the player's text
-constexpr uint8_t POSTCODE_SPACE = 15;         // the postcode, one digit a box
+constexpr uint8_t POSTCODE_SPACE = 15;         // the postcode, spaced wider
 // The result file writes the same places in blanks.
 constexpr int JOKER_YES_BLANKS = 10;
 constexpr int JOKER_NO_BLANKS = 15;

@@ -343,7 +343,8 @@ Cosets SearchCosets(int rows, int columns, int radius, int cosets, uint64_t seed
     for (uint64_t t = 0; t < tries; ++t) {
         Cosets found;
         for (int k = 0; k < rows; ++k) found.check.push_back(Power3(k));
-        while (static_cast<int>(found.check.size()) < columns) found.check.push_back(1 + rng.BelowByProduct(syndromes - 1));
+        while (static_cast<int>(found.check.size()) < columns)
+            found.check.push_back(1 + rng.BelowByProduct(syndromes - 1));
         // The syndromes of the words within the radius of 0.
         std::fill(reached.begin(), reached.end(), 0);
         reached[0] = 1;
@@ -475,7 +476,8 @@ Cosets SweepCosets(int rows, int columns, int radius, int cosets, uint64_t steps
             uint32_t bestLeader = 0;
             uint32_t bestLeft = UINT32_MAX;
             for (int t = 0; t < SAMPLE; ++t) {
-                const uint32_t leader = sum.Add(open, sum.Negate(ball[rng.BelowByProduct(static_cast<uint32_t>(ball.size()))]));
+                const uint32_t leader =
+                    sum.Add(open, sum.Negate(ball[rng.BelowByProduct(static_cast<uint32_t>(ball.size()))]));
                 const size_t i = rng.BelowByProduct(static_cast<uint32_t>(cosets));
                 place(found.leaders[i], false);
                 place(leader, true);

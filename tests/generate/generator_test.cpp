@@ -112,19 +112,16 @@ TEST_F(GeneratorTest, RandomSequenceAndSignDraw) {
     // 0, 1, 230, 231, 232, 461, 462, 463, 537, 538, 539, 599, 600, 601, 768,
     // 769, 770, 998, 999, either side of every limit of the odds below (a 1
     // below the 1's odds, an X below 1000 less the 2's odds, else a 2).
-    const uint16_t seeds[] = {0, 247, 2338, 239, 715, 707, 1880, 10, 934, 237, 713, 378, 1083, 157, 1402, 705, 8, 468, 1870};
+    const uint16_t seeds[] = {0,   247, 2338, 239, 715,  707, 1880, 10,  934, 237,
+                              713, 378, 1083, 157, 1402, 705, 8,    468, 1870};
     const struct {
         int16_t odds[3];
         const char* signs;  // one a seed
     } draws[] = {
-        {{1000, 0, 0}, "1111111111111111111"},
-        {{0, 0, 1000}, "2222222222222222222"},
-        {{0, 1000, 0}, "XXXXXXXXXXXXXXXXXXX"},
-        {{0, 0, 0}, "XXXXXXXXXXXXXXXXXXX"},
-        {{600, 0, 600}, "1111111111112222222"},
-        {{538, 231, 231}, "111111111XXXXXX2222"},
-        {{463, 307, 230}, "1111111XXXXXXXXX222"},
-        {{1, 0, 1}, "1XXXXXXXXXXXXXXXXX2"},
+        {{1000, 0, 0}, "1111111111111111111"},    {{0, 0, 1000}, "2222222222222222222"},
+        {{0, 1000, 0}, "XXXXXXXXXXXXXXXXXXX"},    {{0, 0, 0}, "XXXXXXXXXXXXXXXXXXX"},
+        {{600, 0, 600}, "1111111111112222222"},   {{538, 231, 231}, "111111111XXXXXX2222"},
+        {{463, 307, 230}, "1111111XXXXXXXXX222"}, {{1, 0, 1}, "1XXXXXXXXXXXXXXXXX2"},
         {{-5, 0, 2000}, "2222222222222222222"},  // wild odds from a file: 1000 - 2000 as a 16-bit limit
     };
     for (const auto& d : draws) {
