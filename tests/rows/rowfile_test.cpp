@@ -22,7 +22,7 @@
 #include "rows/rowsystem.h"
 #include "rows/safekeeping.h"
 #include "tests/harness.h"
-#include "tests/rows/rowfiletest.h"
+#include "tests/rowfiletest.h"
 
 namespace {
 

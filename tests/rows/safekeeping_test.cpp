@@ -14,7 +14,7 @@
 #include "rows/rowsystem.h"
 #include "rows/safekeeping.h"
 #include "tests/harness.h"
-#include "tests/rows/rowfiletest.h"
+#include "tests/rowfiletest.h"
 
 // ---- keeping the system when another program writes play1.pl1, or when the
 // program is ended before the user could save ----
