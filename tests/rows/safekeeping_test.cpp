@@ -1,9 +1,11 @@
 // Keeping the system safe: a play1.pl1 written by another program is not
 // overwritten unasked, and rows that could not be saved go to a recovery file
 // that the next start offers.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
