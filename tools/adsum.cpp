@@ -167,7 +167,7 @@ Code SearchPart(int length, int size, const Code& b, int radius, uint64_t seed, 
             }
         }
         while (code.size() < static_cast<size_t>(size)) {
-            const uint32_t c = rng.BelowByProduct(xCount * 3);
+            const uint32_t c = rng.BelowByProduct(uint32_t{xCount * 3});
             if (taken[c] == 0) {
                 taken[c] = 1;
                 code.push_back(c);
