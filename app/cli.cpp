@@ -316,7 +316,6 @@ std::string VersionLine() {
 }
 
 std::string ExportText(const rows::RowSystem& sys, int& emptyRow, int& emptyMatch, const char* game) {
-    static const char SIGN_TEXT[3] = {'1', 'X', '2'};
     std::string text = std::string(game) + "\n";
     for (int r = 0; r < sys.RowCount; ++r) {
         text += 'E';
@@ -328,7 +327,7 @@ std::string ExportText(const rows::RowSystem& sys, int& emptyRow, int& emptyMatc
                 return std::string();
             }
             text += ',';
-            text += SIGN_TEXT[s];
+            text += rows::SIGN_LETTERS[s];
         }
         text += '\n';
     }
@@ -338,13 +337,8 @@ std::string ExportText(const rows::RowSystem& sys, int& emptyRow, int& emptyMatc
 bool ParseResult(const char* text, rows::Sign result[rows::MATCH_COUNT]) {
     if (std::strlen(text) != rows::MATCH_COUNT) return false;
     for (int m = 0; m < rows::MATCH_COUNT; ++m) {
-        switch (text[m]) {
-            case '1': result[m] = rows::SIGN_1; break;
-            case 'X':
-            case 'x': result[m] = rows::SIGN_X; break;
-            case '2': result[m] = rows::SIGN_2; break;
-            default: return false;
-        }
+        result[m] = rows::SignOfLetter(text[m]);
+        if (result[m] == rows::SIGN_NONE) return false;
     }
     return true;
 }

@@ -107,28 +107,26 @@ bool ReadTextFile(const char* name, size_t limit, const char* what, std::string&
 
 std::string InputName(const char* name) { return std::strcmp(name, "-") == 0 ? "standard input" : name; }
 
-namespace {
-constexpr size_t UPLOAD_FILE_LIMIT = 1 << 20;  // some 37,000 rows
-}  // namespace
+bool ReadUploadFile(const char* fileName, std::vector<week::Row>& rows, int& status) {
+    const std::string name = InputName(fileName);
+    std::string text;
+    std::string problem;
+    if (!ReadTextFile(fileName, UPLOAD_FILE_LIMIT, "an upload file", text, problem)) {
+        status = DataError(name + ": " + problem);
+        return false;
+    }
+    const week::UploadRead read = week::ReadUploadText(text);
+    if (!read.ok) {
+        status = DataError(name + ": line " + std::to_string(read.line) + ": " + read.problem);
+        return false;
+    }
+    rows.assign(read.rows.begin(), read.rows.end());
+    return true;
+}
 
 bool RowsToCorrect(const char* fileName, std::vector<week::Row>& rows, int& status) {
     rows.clear();
-    if (fileName != nullptr) {
-        const std::string name = InputName(fileName);
-        std::string text;
-        std::string problem;
-        if (!ReadTextFile(fileName, UPLOAD_FILE_LIMIT, "an upload file", text, problem)) {
-            status = DataError(name + ": " + problem);
-            return false;
-        }
-        const week::UploadRead read = week::ReadUploadText(text);
-        if (!read.ok) {
-            status = DataError(name + ": line " + std::to_string(read.line) + ": " + read.problem);
-            return false;
-        }
-        rows.assign(read.rows.begin(), read.rows.end());
-        return true;
-    }
+    if (fileName != nullptr) return ReadUploadFile(fileName, rows, status);
     rows::RowSystem sys;  // this command's system, as play1.pl1 holds it
     if (!LoadSystem(sys, true, status)) return false;
     int incomplete = 0;

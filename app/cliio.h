@@ -55,6 +55,11 @@ bool ReadTextFile(const char* name, size_t limit, const char* what, std::string&
 // How a FILE operand is named in messages: "standard input" for "-".
 std::string InputName(const char* name);
 
+// The largest upload file read.
+constexpr size_t UPLOAD_FILE_LIMIT = 1 << 20;  // some 37,000 rows
+// The rows of the upload file FILE (- for standard input); false with
+// `status` set (the message given) when it cannot be read or a line is wrong.
+bool ReadUploadFile(const char* fileName, std::vector<week::Row>& rows, int& status);
 // The rows `correct` counts: those of the upload file FILE, or (for null)
 // those of play1.pl1, with a note when some have empty cells. False with
 // `status` (the message given) when they cannot be had.

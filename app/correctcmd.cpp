@@ -19,7 +19,6 @@ namespace app {
 namespace {
 
 constexpr size_t DRAW_OR_RESULT_LIMIT = 4 << 20;  // the operator's draw or result data with room to spare
-const char SIGN_LETTERS[3] = {'1', 'X', '2'};
 const char RESULT_SUFFIX[] = "-result.json";
 
 // Everything one settling finds, for the record and for the screen.
@@ -99,7 +98,7 @@ bool ResultOfDraw(const week::WeekRead& week, const std::string& name, rows::Sig
         else if (match.outcome == week::Outcome::CANCELLED)
             missing += (missing.empty() ? "" : "; ") + event + " is cancelled and the file states no sign drawn by lot";
         else if (match.outcome == week::Outcome::BY_LOT)
-            byLot += (byLot.empty() ? "" : ", ") + std::to_string(m + 1) + ": " + SIGN_LETTERS[match.resultSign];
+            byLot += (byLot.empty() ? "" : ", ") + std::to_string(m + 1) + ": " + rows::SIGN_LETTERS[match.resultSign];
     }
     if (missing.empty()) return true;
     status =
@@ -118,7 +117,7 @@ bool ResultOfResult(const week::ResultRead& read, const std::string& name, rows:
             missing += (missing.empty() ? "" : "; ") + Named(m, match.teams) +
                        " is cancelled and the file states no sign drawn by lot";
         else if (match.outcome == week::Outcome::BY_LOT)
-            byLot += (byLot.empty() ? "" : ", ") + std::to_string(m + 1) + ": " + SIGN_LETTERS[match.resultSign];
+            byLot += (byLot.empty() ? "" : ", ") + std::to_string(m + 1) + ": " + rows::SIGN_LETTERS[match.resultSign];
     }
     if (missing.empty()) return true;
     status =
@@ -156,7 +155,7 @@ void CountRows(const rows::Sign result[rows::MATCH_COUNT], const std::vector<wee
     s.rows = static_cast<int64_t>(rows.size());
     s.bestRight = right.bestRight;
     for (int k = 0; k < week::PRIZE_LEVELS; ++k) s.rowsAt[k] = right.rowsAt[k];
-    for (int m = 0; m < rows::MATCH_COUNT; ++m) s.result += SIGN_LETTERS[result[m]];
+    s.result = rows::RowText(std::span<const rows::Sign>(result, rows::MATCH_COUNT));
 }
 
 bool Settle(const CorrectWeekOptions& options, Settled& out, int& status) {

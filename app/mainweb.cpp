@@ -125,9 +125,7 @@ std::string SettledLines(const rows::RowSystem& sys) {
         all.push_back(row);
     }
     const week::RowsSettled settled = week::SettleRows(r, result, all);
-    std::string row;
-    for (const rows::Sign s : result) row += "1X2"[s];
-    text += "Rätt rad " + row + ", systemet på skärmen: " + std::to_string(all.size()) + " rader\n";
+    text += "Rätt rad " + rows::RowText(result) + ", systemet på skärmen: " + std::to_string(all.size()) + " rader\n";
     text += "Rätt  Rader  Vinnare  Utdelning per rad         Vinst\n";
     char line[160];
     for (int k = 0; k < week::PRIZE_LEVELS; ++k) {

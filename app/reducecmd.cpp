@@ -52,9 +52,8 @@ int ReduceCommand(const char* guardsText, const char* guaranteeText, const char*
                          " (no system has fewer than " + std::to_string(bound) + " rows, the full system " + full +
                          "); nothing changed");
     if (!proven) {
-        std::string result;
-        for (const rows::Sign s : missed) result += "1X2"[s];
-        return DataError("the system found fails its proof at the result " + result + "; nothing changed");
+        return DataError("the system found fails its proof at the result " + rows::RowText(missed) +
+                         "; nothing changed");
     }
     sys.ClearAllRows();
     sys.RowCount = static_cast<int16_t>(rows.size());

@@ -38,8 +38,6 @@ namespace app {
 
 namespace {
 
-const char SIGN_LETTERS[3] = {'1', 'X', '2'};
-
 // A whole number of digits only, within lo .. hi.
 bool WholeNumber(std::string_view text, long lo, long hi, long& value) {
     if (text.empty() || text.size() > 9) return false;
@@ -175,7 +173,7 @@ bool ParseGuards(std::string_view text, rows::Sign guard[rows::MATCH_COUNT], std
         int signs = 0;
         bool good = !group.empty();
         for (const char c : group) {
-            const int k = c == '1' ? 0 : (c == 'X' || c == 'x') ? 1 : c == '2' ? 2 : -1;
+            const int k = rows::SignOfLetter(c);
             if (k < 0 || has[k]) {
                 good = false;
                 break;
@@ -274,7 +272,7 @@ std::string TargetsText(const rows::RowSystem& sys) {
     std::string text;
     for (int k = 0; k < 3; ++k) {
         if (k > 0) text += "  ";
-        text += std::string("'") + SIGN_LETTERS[k] + "' = " + HalfUnits(sys.SignTargets[k].halves) + "\u00b1" +
+        text += std::string("'") + rows::SIGN_LETTERS[k] + "' = " + HalfUnits(sys.SignTargets[k].halves) + "\u00b1" +
                 std::to_string(sys.SignTolerances[k]);
     }
     return text;
@@ -286,7 +284,7 @@ std::string ExpectedText(const rows::RowSystem& sys) {
     std::string text;
     for (int k = 0; k < 3; ++k) {
         if (k > 0) text += "  ";
-        text += std::string("'") + SIGN_LETTERS[k] + "' = " + Fixed((milli[k] + 5) / 10, 2);
+        text += std::string("'") + rows::SIGN_LETTERS[k] + "' = " + Fixed((milli[k] + 5) / 10, 2);
     }
     return text;
 }

@@ -16,12 +16,7 @@
 
 namespace app {
 
-namespace {
-
-constexpr size_t UPLOAD_FILE_LIMIT = 1 << 20;  // some 37,000 rows
-const char SIGN_LETTERS[3] = {'1', 'X', '2'};
-
-}  // namespace
+namespace {}  // namespace
 
 bool DecimalAmount(std::string_view text, bool comma, double& value) {
     double whole = 0;
@@ -66,19 +61,7 @@ std::string Kronor(double value) {
 bool RowsToWeigh(const char* uploadFile, std::vector<week::Row>& rows, std::string& from, int& status) {
     if (uploadFile != nullptr) {
         from = InputName(uploadFile);
-        std::string text;
-        std::string problem;
-        if (!ReadTextFile(uploadFile, UPLOAD_FILE_LIMIT, "an upload file", text, problem)) {
-            status = DataError(from + ": " + problem);
-            return false;
-        }
-        const week::UploadRead read = week::ReadUploadText(text);
-        if (!read.ok) {
-            status = DataError(from + ": line " + std::to_string(read.line) + ": " + read.problem);
-            return false;
-        }
-        rows = read.rows;
-        return true;
+        return ReadUploadFile(uploadFile, rows, status);
     }
     from = rows::ROW_FILE_NAME;
     rows::RowSystem sys;  // this command's system, as play1.pl1 holds it
@@ -159,7 +142,7 @@ int PrintTop(const week::WeekRead& week, const week::WorthModel& model, long cou
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
         for (auto it = codes.begin(); it != top; ++it) {
             nlohmann::ordered_json row;
-            row["row"] = RowText(week::RowOfCode(*it));
+            row["row"] = rows::RowText(week::RowOfCode(*it));
             row["expectedReturn"] = all[*it];
             out.push_back(row);
         }
@@ -171,7 +154,7 @@ int PrintTop(const week::WeekRead& week, const week::WorthModel& model, long cou
                 Kronor(model.rowPrice).c_str());
     long rank = 0;
     for (auto it = codes.begin(); it != top; ++it)
-        std::printf("%4ld  %s  %10.4f kr\n", ++rank, RowText(week::RowOfCode(*it)).c_str(), all[*it]);
+        std::printf("%4ld  %s  %10.4f kr\n", ++rank, rows::RowText(week::RowOfCode(*it)).c_str(), all[*it]);
     return Finish(0);
 }
 
@@ -243,12 +226,6 @@ bool WeekModel(const week::WeekRead& week, const char* fileName, const GameOverr
         return false;
     }
     return true;
-}
-
-std::string RowText(const week::Row& row) {
-    std::string text;
-    for (const rows::Sign s : row) text += s >= rows::SIGN_1 && s <= rows::SIGN_2 ? SIGN_LETTERS[s] : '-';
-    return text;
 }
 
 int WorthCommand(const WorthOptions& options) {

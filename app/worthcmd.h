@@ -48,9 +48,6 @@ bool WeekModel(const week::WeekRead& week, const char* fileName, const GameOverr
 // also ',' when `comma`), at most 12 digits in all.
 bool DecimalAmount(std::string_view text, bool comma, double& value);
 
-// "1X21X1121X2X1".
-std::string RowText(const week::Row& row);
-
 struct WorthOptions {
     const char* weekFile = nullptr;    // --week FILE
     const char* uploadFile = nullptr;  // the rows of this upload file instead of play1.pl1

@@ -30,6 +30,7 @@
 // a ball looked at), never in time, and independent runs on two threads are
 // combined in a fixed order: the same shape always gives the same code.
 #include "correct/covering.h"
+#include "correct/splitmix.h"
 
 #include <algorithm>
 #include <array>
@@ -58,20 +59,6 @@ int Distance(Word a, Word b) {
 int Digit(Word w, int k) { return static_cast<int>((w >> (2 * k)) & 3u); }
 
 Word WithDigit(Word w, int k, int v) { return (w & ~(Word{3} << (2 * k))) | (static_cast<Word>(v) << (2 * k)); }
-
-// splitmix64: small, and the same on every platform.
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed) {}
-    uint64_t Next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [0, n).
-    uint32_t Below(uint64_t n) { return static_cast<uint32_t>(((Next() >> 32) * n) >> 32); }
-};
 
 uint64_t Binomial(int n, int k) {
     if (k < 0 || k > n) return 0;
@@ -199,7 +186,7 @@ public:
         // The first r full and s half coordinates map onto the unit
         // elements, so that the map is onto G; the others onto distinct
         // random elements of the right order where there are enough.
-        Rng rng(seed);
+        SplitMix64 rng{seed};
         std::vector<uint32_t> taken;
         const uint32_t threes = Power(3, r);
         const uint32_t twos = Power(2, s);
@@ -211,7 +198,7 @@ public:
                 c = place_[unit];
             } else if (full ? threes > 1 : twos > 1) {
                 for (int attempt = 0; attempt < 64; ++attempt) {
-                    c = full ? 1 + rng.Below(threes - 1) : (1 + rng.Below(twos - 1)) * threes;
+                    c = full ? 1 + rng.BelowByProduct(threes - 1) : (1 + rng.BelowByProduct(twos - 1)) * threes;
                     const uint32_t key = full ? Normal(c) : c;
                     if (std::find(taken.begin(), taken.end(), key) == taken.end()) break;
                 }
@@ -410,11 +397,13 @@ std::vector<uint32_t> GraphGreedy(const Graph& g) {
 
 // ---------------------------------------------------------------- search
 
-class Dominate {
+// The local search for a covering code of the graph: a set of points whose
+// balls reach every point (a dominating set).
+class CoveringSearch {
 public:
-    Dominate(const Graph& graph, uint64_t seed)
+    CoveringSearch(const Graph& graph, uint64_t seed)
         : g_(graph),
-          rng_(seed),
+          rng_{seed},
           count_(graph.points, 0),
           coverers_(graph.points, 0),
           weight_(graph.points, 1),
@@ -448,7 +437,7 @@ public:
             }
             ++step_;
             Remove(Cheapest(SAMPLE));
-            const uint32_t u = uncovered_[rng_.Below(uncovered_.size())];
+            const uint32_t u = uncovered_[rng_.BelowByProduct(uncovered_.size())];
             const uint32_t p = BestNear(u);
             Add(p);
             lastAdded_ = p;
@@ -466,7 +455,7 @@ private:
     static constexpr size_t SAMPLE = 50;
 
     const Graph& g_;
-    Rng rng_;
+    SplitMix64 rng_;
     std::vector<uint16_t> count_;     // members within the radius
     std::vector<uint32_t> coverers_;  // xor of (member + 1) over them: the one member when count is 1
     std::vector<uint32_t> weight_;
@@ -559,7 +548,7 @@ private:
         const bool all = sample >= n;
         const size_t tries = all ? n : sample;
         for (size_t t = 0; t < tries; ++t) {
-            const size_t i = all ? t : rng_.Below(n);
+            const size_t i = all ? t : rng_.BelowByProduct(n);
             const uint32_t p = members_[i];
             if (p == lastAdded_ && n > 1) continue;
             if (score_[p] < least) {
@@ -586,7 +575,7 @@ private:
                 best = gain;
                 ties = 0;
             }
-            if (gain == best && rng_.Below(++ties) == 0) pick = p;
+            if (gain == best && rng_.BelowByProduct(++ties) == 0) pick = p;
         }
         spent += g_.ball;
         return pick;
@@ -805,7 +794,7 @@ private:
                 plans_.erase(KeyOf(s));
             }
             const uint64_t effort = std::clamp<uint64_t>(uint64_t{30} * g.points * g.ball, 30'000, 300'000);
-            Dominate search(g, 0x5EED0000u + g.points * 16u + static_cast<uint32_t>(s.radius));
+            CoveringSearch search(g, 0x5EED0000u + g.points * 16u + static_cast<uint32_t>(s.radius));
             search.Load(start);
             const std::vector<uint32_t> found = search.Descend(effort, Ceil(g.points, g.ball));
             spent += search.spent;
@@ -842,7 +831,7 @@ void Execute(const Shape& shape, const Space& sp, const std::vector<Word>& start
         std::vector<uint32_t> from;
         from.reserve(start.size());
         for (const Word w : start) from.push_back(sp.Index(w));
-        Dominate search(g, run.seed);
+        CoveringSearch search(g, run.seed);
         search.Load(from);
         run.set = search.Descend(run.effort, SphereBound(shape));
         run.spent = search.spent;
@@ -851,7 +840,7 @@ void Execute(const Shape& shape, const Space& sp, const std::vector<Word>& start
     }
     const Quotient q(sp, run.r, run.s, run.seed);
     const Graph g = q.Cayley(q.Offsets(sp));
-    Dominate search(g, run.seed ^ 0xA5A5u);
+    CoveringSearch search(g, run.seed ^ 0xA5A5u);
     search.Load(GraphGreedy(g));
     run.set = search.Descend(run.effort, Ceil(g.points, g.ball));
     run.spent = search.spent;
@@ -1023,7 +1012,7 @@ std::vector<Word> MatrixCover(const Shape& shape, int r, int s, const std::vecto
     const Space sp(shape);
     const Quotient q(sp, r, s, columns);
     const Graph g = q.Cayley(q.Offsets(sp));
-    Dominate search(g, seed);
+    CoveringSearch search(g, seed);
     search.Load(GraphGreedy(g));
     const std::vector<uint32_t> set = search.Descend(effort, std::max<uint64_t>(floor, Ceil(g.points, g.ball)));
     return q.Preimage(sp, set);

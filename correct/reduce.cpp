@@ -15,18 +15,6 @@ namespace correct {
 
 namespace {
 
-constexpr char SIGN_TEXT[3] = {'1', 'X', '2'};
-
-int SignOf(char c) {
-    switch (c) {
-        case '1': return 0;
-        case 'X':
-        case 'x': return 1;
-        case '2': return 2;
-        default: return -1;
-    }
-}
-
 int SignCount(uint8_t signs) { return std::popcount(static_cast<unsigned>(signs)); }
 
 // The guarded matches as the covering code sees them: the full guards first,
@@ -102,7 +90,7 @@ bool ParseGuards(const std::string& text, GuardPattern& guards, std::string& pro
         uint8_t signs = 0;
         for (size_t at = 0; at < group.size(); ++at) {
             const char c = group[at];
-            const int s = SignOf(c);
+            const int s = rows::SignOfLetter(c);
             if (s < 0) {
                 const std::string character = group.substr(at, utf8::Decode(group, at).length);
                 problem =
@@ -110,7 +98,7 @@ bool ParseGuards(const std::string& text, GuardPattern& guards, std::string& pro
                 return false;
             }
             if ((signs >> s) & 1u) {
-                problem = where + "the sign " + std::string(1, SIGN_TEXT[s]) + " twice";
+                problem = where + "the sign " + std::string(1, rows::SIGN_LETTERS[s]) + " twice";
                 return false;
             }
             signs = static_cast<uint8_t>(signs | (1u << s));
@@ -130,7 +118,7 @@ std::string GuardsText(const GuardPattern& guards) {
     for (int m = 0; m < rows::MATCH_COUNT; ++m) {
         if (m > 0) text += ',';
         for (int s = 0; s < 3; ++s)
-            if ((guards[static_cast<size_t>(m)] >> s) & 1u) text += SIGN_TEXT[s];
+            if ((guards[static_cast<size_t>(m)] >> s) & 1u) text += rows::SIGN_LETTERS[s];
     }
     return text;
 }

@@ -19,13 +19,9 @@ void PutNumberAt(int x, int y, int value) {
 }  // namespace
 
 rows::Sign SignOfKey(ui::Key key) {
-    switch (ui::Code(key)) {
-        case '1': return rows::SIGN_1;
-        case 'X':
-        case 'x': return rows::SIGN_X;
-        case '2': return rows::SIGN_2;
-        default: return rows::SIGN_NONE;
-    }
+    // A function key's code lies above the characters: never a sign.
+    const int code = ui::Code(key);
+    return code >= 0 && code < 128 ? rows::SignOfLetter(static_cast<char>(code)) : rows::SIGN_NONE;
 }
 
 void PlaceSheetCursor(const SheetCursor& cursor) {

@@ -117,11 +117,11 @@ inline bool IsUsed(uint32_t code) { return ((Used->bits[code >> 6] >> (code & 63
 
 // The rows the run's acceptance tests let through, or null when it has none;
 // set from the run at its start.
-const RowSet* Value = nullptr;
+const RowSet* Accepted = nullptr;
 
 // A row that meets the counts is taken unless it is taken already or an
 // acceptance test refuses it: the plain form's last tests.
-inline bool IsRefused(uint32_t code) { return IsUsed(code) || (Value != nullptr && !Value->Within(code)); }
+inline bool IsRefused(uint32_t code) { return IsUsed(code) || (Accepted != nullptr && !Accepted->Within(code)); }
 
 void ResetUsed() {
     if (Used == nullptr) Used = new UsedRows;
@@ -285,13 +285,13 @@ bool SetupLevel(const RowSetup& s, const int tol[3], LevelWindow& w) {
     }
     // The rows a candidate of the level can be. Where every cell is drawn
     // and can take every sign, only those the acceptance tests let through.
-    const bool valueCounted = Value != nullptr && s.n == rows::MATCH_COUNT && !s.restricted;
+    const bool acceptedCounted = Accepted != nullptr && s.n == rows::MATCH_COUNT && !s.restricted;
     int64_t rows = 0;
     for (int a = 0; a <= s.n; ++a)
         for (int x = 0; a + x <= s.n; ++x) {
             const int two = s.n - a - x;
             if (a >= w.flo[0] && a <= w.fhi[0] && x >= w.flo[1] && x <= w.fhi[1] && two >= w.flo[2] && two <= w.fhi[2])
-                rows += valueCounted ? Value->byCounts[a][x] : s.ways[a][x];
+                rows += acceptedCounted ? Accepted->byCounts[a][x] : s.ways[a][x];
         }
     if (rows == 0) return false;
     if (rows <= Used->count) {
@@ -301,7 +301,7 @@ bool SetupLevel(const RowSetup& s, const int tol[3], LevelWindow& w) {
         for (int u = 0; u < Used->count; ++u) {
             const uint8_t* c = Used->counts[u];
             if (c[0] < lo[0] || c[0] > hi[0] || c[1] < lo[1] || c[1] > hi[1] || c[2] < lo[2] || c[2] > hi[2]) continue;
-            bool fits = !valueCounted || Value->Within(Used->codes[u]);
+            bool fits = !acceptedCounted || Accepted->Within(Used->codes[u]);
             if (s.restricted)
                 for (int m = 0; m < rows::MATCH_COUNT && fits; ++m) fits = s.possible[m][Used->digits[u][m]];
             if (fits) ++taken;
@@ -686,7 +686,7 @@ void RunGenerator(rows::RowSystem& sys, GeneratorConfig& config, GeneratorRun& r
         return;
     }
     ResetUsed();
-    Value = run.acceptance != nullptr && !run.acceptance->Empty() ? &run.acceptance->Rows() : nullptr;
+    Accepted = run.acceptance != nullptr && !run.acceptance->Empty() ? &run.acceptance->Rows() : nullptr;
     ComputeThresholds(sys);
     static RowSetup Setup;
     int tablesForN = -1;

@@ -1,5 +1,6 @@
 #include "output/print.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,30 @@
 namespace output {
 
 namespace {
+
+// The coupon's geometry on the printer. Down the paper a distance is a line
+// spacing of n/360 inch times a number of lines; across, a character takes
+// n/120 inch more than its width, and a margin counts the columns of the
+// typeface in force (elite condensed for the boxes, pica for the rest).
+constexpr uint8_t MATCH_LINE_LEAD = 21;  // before a match line's first box
+constexpr uint8_t BOX_PITCH = 17;        // before the 1 and the X box of a row
+// Before the 2 box, which also sets where the next row's boxes begin: even
+// and odd rows take 20 and 21 in turn, which keeps every row on its boxes.
+constexpr uint8_t ROW_STEP_EVEN = 20;
+constexpr uint8_t ROW_STEP_ODD = 21;
+constexpr uint8_t MATCH_LINE_SPACING = 0x40;   // from one match line to the next
+constexpr uint8_t CROSSES_MARGIN = 18;         // the first block's boxes, the crosses
+constexpr uint8_t SIGNS_MARGIN = 17;           // the second block's boxes, the signs
+constexpr uint8_t JOKER_YES_MARGIN = 9;        // the Joker's X when it is played
+constexpr uint8_t JOKER_NO_MARGIN = 12;        // and when it is not
+constexpr uint8_t PLAYER_MARGIN = 25;          // the name, address, postcode and town
+constexpr uint8_t PLAYER_LINE_SPACING = 0x58;  // between the player's lines
+constexpr uint8_t TEXT_SPACE = 7;              // the player's text
+constexpr uint8_t POSTCODE_SPACE = 15;         // the postcode, spaced wider
+// The result file writes the same places in blanks.
+constexpr int JOKER_YES_BLANKS = 10;
+constexpr int JOKER_NO_BLANKS = 15;
+constexpr int PLAYER_BLANKS = 30;
 
 // Open for one coupon only.
 con::PrinterTarget* PrinterStream = nullptr;
@@ -86,16 +111,15 @@ int BlockOf(const char (*marks)[4]) { return marks == SignMarks ? 1 : 0; }
 void PrintMarkLines(const CouponModel& c, int block) {
     using namespace escp;
     for (int m = 0; m < rows::MATCH_COUNT; ++m) {
-        PrinterCommand(CharacterSpace(21));
+        PrinterCommand(CharacterSpace(MATCH_LINE_LEAD));
         PrinterPutc(' ');
         for (int k = 0; k < c.rows; ++k) {
             const char* mark = c.marks[block][m][k];
-            PrinterCommand(CharacterSpace(17));
+            PrinterCommand(CharacterSpace(BOX_PITCH));
             PrinterPutc(mark[0]);
-            PrinterCommand(CharacterSpace(17));
+            PrinterCommand(CharacterSpace(BOX_PITCH));
             PrinterPutc(mark[1]);
-            // Alternate spacing of the third box keeps the rows on the grid.
-            PrinterCommand(CharacterSpace((c.firstRow + k) % 2 == 0 ? 20 : 21));
+            PrinterCommand(CharacterSpace((c.firstRow + k) % 2 == 0 ? ROW_STEP_EVEN : ROW_STEP_ODD));
             PrinterPutc(mark[2]);
         }
         PrinterPuts("\n");
@@ -216,47 +240,54 @@ void PrintCoupon(const rows::RowSystem& sys, ui::Session& session, const PlayerD
     using namespace escp;
     if (!OpenPrinter(session)) return;
     const CouponModel c = MakeCoupon(sys, player, coupon);
-    const std::string jokerMargin = LeftMargin(c.joker ? 9 : 12);
+    const std::string jokerMargin = LeftMargin(c.joker ? JOKER_YES_MARGIN : JOKER_NO_MARGIN);
     // First block: crosses, the Joker X, name, address, postcode and town.
     PrinterCommand(Initialize());
     PrinterCommand(LetterQuality());
+    // Down to the first match line: 7 lines of 64/360 inch and 15 of 3/360.
     PrinterCommand(LineSpacing(0x40) + SkipLines(7));
     PrinterCommand(LineSpacing(3) + SkipLines(15));
-    PrinterCommand(Roman() + Elite() + Condensed() + LineSpacing(0x40) + LeftMargin(18));
+    PrinterCommand(Roman() + Elite() + Condensed() + LineSpacing(MATCH_LINE_SPACING) + LeftMargin(CROSSES_MARGIN));
     PrintMarkLines(c, 0);
-    PrinterCommand(CondensedOff() + Pica() + LineSpacing(0x28) + CharacterSpace(7));
+    // The Joker line two lines of 40/360 inch below the last match line.
+    PrinterCommand(CondensedOff() + Pica() + LineSpacing(0x28) + CharacterSpace(TEXT_SPACE));
     PrinterCommand(jokerMargin);
     PrinterCommand(SkipLines(2));
     PrinterPuts("X");
-    PrinterCommand(LineSpacing(0x40) + SkipLines(2) + LeftMargin(25));
+    // The name two lines of 64/360 inch below it.
+    PrinterCommand(LineSpacing(0x40) + SkipLines(2) + LeftMargin(PLAYER_MARGIN));
     PrinterPutc(' ');
     PrinterPuts(c.name);
-    PrinterCommand(LineSpacing(0x58));
+    PrinterCommand(LineSpacing(PLAYER_LINE_SPACING));
     PrinterPuts("\n");
     PrinterPutc(' ');
     PrinterPuts(c.address);
     PrinterPuts("\n");
-    PrinterCommand(CharacterSpace(15));
+    PrinterCommand(CharacterSpace(POSTCODE_SPACE));
     PrinterPutc(' ');
     PrinterPuts(c.postcode);
-    PrinterCommand(CharacterSpace(7));
+    PrinterCommand(CharacterSpace(TEXT_SPACE));
     PrinterPuts(c.town);
     PrinterPuts("\n");
-    // Second block: the signs themselves, the Joker X and the name.
+    // Second block: the signs themselves, the Joker X and the name. Down to
+    // its first match line: 7 lines of 64/360 inch and 12 of 5/360.
     PrinterCommand(LineSpacing(0x40) + SkipLines(7));
     PrinterCommand(LineSpacing(5) + SkipLines(12));
-    PrinterCommand(Roman() + Elite() + Condensed() + LineSpacing(0x40) + LeftMargin(17));
+    PrinterCommand(Roman() + Elite() + Condensed() + LineSpacing(MATCH_LINE_SPACING) + LeftMargin(SIGNS_MARGIN));
     PrintMarkLines(c, 1);
-    PrinterCommand(CondensedOff() + Pica() + LineSpacing(0x50) + CharacterSpace(7));
+    // The Joker line 80/360 inch below the last match line, the name 128/360
+    // inch below that.
+    PrinterCommand(CondensedOff() + Pica() + LineSpacing(0x50) + CharacterSpace(TEXT_SPACE));
     PrinterCommand(jokerMargin);
     PrinterPuts("\n");
     PrinterPuts("X");
     PrinterCommand(LineSpacing(0x80));
     PrinterPuts("\n");
-    PrinterCommand(LeftMargin(25));
+    PrinterCommand(LeftMargin(PLAYER_MARGIN));
     PrinterPutc(' ');
     PrinterPuts(c.name);
-    // On to the start of the next coupon.
+    // On to the start of the next coupon: 15 lines of 63/360 inch and 42 of
+    // 1/360.
     PrinterCommand(LineSpacing(0x3F) + SkipLines(15));
     PrinterCommand(LineSpacing(1) + SkipLines(42));
     ClosePrinter();
@@ -302,18 +333,18 @@ void ClosePrinter() {
 
 void WriteCouponText(const rows::RowSystem& sys, const PlayerDetailsRecord& player, int16_t coupon) {
     const CouponModel c = MakeCoupon(sys, player, coupon);
-    const int jokerBlanks = c.joker ? 10 : 15;
+    const int jokerBlanks = c.joker ? JOKER_YES_BLANKS : JOKER_NO_BLANKS;
     WriteMarkLinesText(c, 0);
     ResultPuts("\n\n");
     ResultBlanks(jokerBlanks);
     ResultPuts("X\n\n");
-    ResultBlanks(30);
+    ResultBlanks(PLAYER_BLANKS);
     ResultPuts(c.name);
     ResultPuts("\n");
-    ResultBlanks(30);
+    ResultBlanks(PLAYER_BLANKS);
     ResultPuts(c.address);
     ResultPuts("\n");
-    ResultBlanks(30);
+    ResultBlanks(PLAYER_BLANKS);
     ResultPuts(c.postcode);
     ResultPuts(c.town);
     ResultPuts("\n\n");
@@ -321,7 +352,7 @@ void WriteCouponText(const rows::RowSystem& sys, const PlayerDetailsRecord& play
     ResultPuts("\n\n");
     ResultBlanks(jokerBlanks);
     ResultPuts("X\n\n");
-    ResultBlanks(30);
+    ResultBlanks(PLAYER_BLANKS);
     ResultPuts(c.name);
     ResultPuts("\n\n\n");
 }

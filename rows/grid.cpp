@@ -54,7 +54,6 @@ void DrawRowFrame(int16_t x, uint8_t attr) {
 }
 
 void DrawRow(const RowSystem& sys, int16_t row) {
-    static constexpr char SIGN_CHARS[3] = {'1', 'X', '2'};
     const int x = FrameColumn(row);
     for (int m = 0; m < MATCH_COUNT; ++m) {
         const Sign s = sys.Cell(row, m);
@@ -62,7 +61,7 @@ void DrawRow(const RowSystem& sys, int16_t row) {
         con::GotoXY(x + 1, MatchLine(m));
         con::PutText("   ");
         con::GotoXY(x + 1 + s, MatchLine(m));
-        con::PutChar(static_cast<uint8_t>(SIGN_CHARS[s]));
+        con::PutChar(static_cast<uint8_t>(SIGN_LETTERS[s]));
     }
 }
 

@@ -8,6 +8,12 @@
 
 namespace rows {
 
+std::string RowText(std::span<const Sign> row) {
+    std::string text;
+    for (const Sign s : row) text += s >= SIGN_1 && s <= SIGN_2 ? SIGN_LETTERS[s] : '-';
+    return text;
+}
+
 void InitRowsAndSettings(RowSystem& sys) {
     sys.RowCount = 2;
     if (sys.RowTable.empty()) {

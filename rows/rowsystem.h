@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace rows {
@@ -17,6 +19,15 @@ constexpr Sign SIGN_X = 1;
 constexpr Sign SIGN_2 = 2;
 constexpr Sign SIGN_NONE = -1;
 constexpr Sign SIGN_ALL = 6;
+
+// The letter of each sign, as the screens, the files and the commands write it.
+constexpr char SIGN_LETTERS[3] = {'1', 'X', '2'};
+// The sign of the letter '1', 'X' (or 'x') or '2'; SIGN_NONE for any other.
+constexpr Sign SignOfLetter(char c) {
+    return c == '1' ? SIGN_1 : c == 'X' || c == 'x' ? SIGN_X : c == '2' ? SIGN_2 : SIGN_NONE;
+}
+// A row's text, "1X21X1121X2X1": one letter a sign, '-' for a match without one.
+std::string RowText(std::span<const Sign> row);
 
 // The grid on the main screen shows the rows a page at a time.
 constexpr int ROWS_PER_PAGE = 12;

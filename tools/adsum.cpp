@@ -14,6 +14,8 @@
 // and of the new one.
 #include "tools/adsum.h"
 
+#include "correct/splitmix.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -21,6 +23,8 @@
 #include <map>
 
 namespace adsum {
+
+using correct::SplitMix64;
 
 namespace {
 
@@ -76,18 +80,6 @@ size_t TableIndex(int d0, int d1, int d2, int side) {
     const auto s = static_cast<size_t>(side);
     return (static_cast<size_t>(d0) * s + static_cast<size_t>(d1)) * s + static_cast<size_t>(d2);
 }
-
-// splitmix64.
-struct Rng {
-    uint64_t s;
-    uint64_t Next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(((Next() >> 32) * n) >> 32); }
-};
 
 }  // namespace
 
@@ -157,7 +149,7 @@ Code SearchPart(int length, int size, const Code& b, int radius, uint64_t seed, 
     for (uint32_t x = 0; x < xCount; ++x)
         for (size_t i = 0; i < offsets.size(); ++i) near[x * offsets.size() + i] = AddDigits(x, offsets[i].first, xs);
 
-    Rng rng{seed};
+    SplitMix64 rng{seed};
     const size_t ball = offsets.size();
     const size_t depth = static_cast<size_t>(radius) + 1;
     for (int start = 0; start < starts; ++start) {
@@ -175,7 +167,7 @@ Code SearchPart(int length, int size, const Code& b, int radius, uint64_t seed, 
             }
         }
         while (code.size() < static_cast<size_t>(size)) {
-            const uint32_t c = rng.Below(xCount * 3);
+            const uint32_t c = rng.BelowByProduct(uint32_t{xCount * 3});
             if (taken[c] == 0) {
                 taken[c] = 1;
                 code.push_back(c);
@@ -261,7 +253,7 @@ Code SearchPart(int length, int size, const Code& b, int radius, uint64_t seed, 
         std::vector<std::pair<uint32_t, uint32_t>> moves;
         for (uint64_t step = 1; step <= steps && total > 0; ++step) {
             // A point left uncovered: its x, its glued value w and its profile.
-            const uint32_t x = open[rng.Below(static_cast<uint32_t>(open.size()))];
+            const uint32_t x = open[rng.BelowByProduct(static_cast<uint32_t>(open.size()))];
             int d[3];
             distances(x, d);
             std::vector<std::pair<int, std::array<int, 3>>> left;
@@ -272,7 +264,7 @@ Code SearchPart(int length, int size, const Code& b, int radius, uint64_t seed, 
                         covered = covered || d[v] + (w != v ? 1 : 0) + p[static_cast<size_t>(v)] <= radius;
                     if (!covered) left.emplace_back(w, p);
                 }
-            const auto& [w, p] = left[rng.Below(static_cast<uint32_t>(left.size()))];
+            const auto& [w, p] = left[rng.BelowByProduct(static_cast<uint32_t>(left.size()))];
             // Every word that would cover it, and each word of A one value away
             // from one of them: the moves.
             moves.clear();
@@ -306,7 +298,7 @@ Code SearchPart(int length, int size, const Code& b, int radius, uint64_t seed, 
                     bestDelta = delta;
                     chosen = {from, to};
                     ties = 1;
-                } else if (delta == bestDelta && rng.Below(++ties) == 0) {
+                } else if (delta == bestDelta && rng.BelowByProduct(++ties) == 0) {
                     chosen = {from, to};
                 }
             }
@@ -344,14 +336,15 @@ Code SearchPart(int length, int size, const Code& b, int radius, uint64_t seed, 
 
 Cosets SearchCosets(int rows, int columns, int radius, int cosets, uint64_t seed, uint64_t tries) {
     const uint32_t syndromes = Power3(rows);
-    Rng rng{seed};
+    SplitMix64 rng{seed};
     std::vector<uint8_t> reached(syndromes);
     std::vector<uint8_t> next(syndromes);
     std::vector<uint8_t> covered(syndromes);
     for (uint64_t t = 0; t < tries; ++t) {
         Cosets found;
         for (int k = 0; k < rows; ++k) found.check.push_back(Power3(k));
-        while (static_cast<int>(found.check.size()) < columns) found.check.push_back(1 + rng.Below(syndromes - 1));
+        while (static_cast<int>(found.check.size()) < columns)
+            found.check.push_back(1 + rng.BelowByProduct(syndromes - 1));
         // The syndromes of the words within the radius of 0.
         std::fill(reached.begin(), reached.end(), 0);
         reached[0] = 1;
@@ -457,7 +450,7 @@ Cosets SweepCosets(int rows, int columns, int radius, int cosets, uint64_t steps
             if (reached[s] != 0) ball.push_back(s);
         if (static_cast<uint64_t>(ball.size()) * static_cast<uint64_t>(cosets) < syndromes) continue;
 
-        Rng rng{seed + map};
+        SplitMix64 rng{seed + map};
         std::vector<uint32_t> count(syndromes, 0);
         uint32_t left = syndromes;
         const auto place = [&](uint32_t leader, bool in) {
@@ -470,21 +463,22 @@ Cosets SweepCosets(int rows, int columns, int radius, int cosets, uint64_t steps
             }
         };
         for (int k = 0; k < cosets; ++k) {
-            found.leaders.push_back(rng.Below(syndromes));
+            found.leaders.push_back(rng.BelowByProduct(syndromes));
             place(found.leaders.back(), true);
         }
         uint32_t least = left;
         constexpr int SAMPLE = 24;
         for (uint64_t step = 0; step < steps && left > 0; ++step) {
             // A syndrome left uncovered, drawn evenly.
-            uint32_t open = rng.Below(syndromes);
-            while (count[open] != 0) open = rng.Below(syndromes);
+            uint32_t open = rng.BelowByProduct(syndromes);
+            while (count[open] != 0) open = rng.BelowByProduct(syndromes);
             size_t bestIndex = 0;
             uint32_t bestLeader = 0;
             uint32_t bestLeft = UINT32_MAX;
             for (int t = 0; t < SAMPLE; ++t) {
-                const uint32_t leader = sum.Add(open, sum.Negate(ball[rng.Below(static_cast<uint32_t>(ball.size()))]));
-                const size_t i = rng.Below(static_cast<uint32_t>(cosets));
+                const uint32_t leader =
+                    sum.Add(open, sum.Negate(ball[rng.BelowByProduct(static_cast<uint32_t>(ball.size()))]));
+                const size_t i = rng.BelowByProduct(static_cast<uint32_t>(cosets));
                 place(found.leaders[i], false);
                 place(leader, true);
                 const uint32_t after = left;
@@ -496,7 +490,7 @@ Cosets SweepCosets(int rows, int columns, int radius, int cosets, uint64_t steps
                     bestLeader = leader;
                 }
             }
-            if (bestLeft <= left || rng.Below(10) == 0) {
+            if (bestLeft <= left || rng.BelowByProduct(10) == 0) {
                 place(found.leaders[bestIndex], false);
                 found.leaders[bestIndex] = bestLeader;
                 place(bestLeader, true);
@@ -629,7 +623,7 @@ OrbitRun SearchOrbits(const Shape& shape, const std::vector<Word>& generators, i
     }
     start[count] = static_cast<uint32_t>(near.size());
 
-    Rng rng{seed};
+    SplitMix64 rng{seed};
     std::vector<int32_t> member(count, -1);  // place in members, or -1
     std::vector<uint32_t> members;
     std::vector<uint32_t> covers(count, 0);  // members within the radius
@@ -669,7 +663,7 @@ OrbitRun SearchOrbits(const Shape& shape, const std::vector<Word>& generators, i
         }
     };
     while (members.size() < static_cast<size_t>(orbits)) {
-        const uint32_t q = rng.Below(count);
+        const uint32_t q = rng.BelowByProduct(count);
         if (member[q] < 0) place(q, true);
     }
     OrbitRun run;
@@ -685,7 +679,7 @@ OrbitRun SearchOrbits(const Shape& shape, const std::vector<Word>& generators, i
             for (uint32_t j = start[members[i]]; j < start[members[i] + 1]; ++j)
                 if (covers[near[j]] == 1) loss[i] += weight[near[j]];
         }
-        const uint32_t u = open[rng.Below(static_cast<uint32_t>(open.size()))];
+        const uint32_t u = open[rng.BelowByProduct(static_cast<uint32_t>(open.size()))];
         // Of every orbit that covers u and every member, the pair whose swap
         // leaves the least weight uncovered: the loss of the member taken out,
         // less what of it the orbit put in covers, less that orbit's gain.
@@ -715,7 +709,7 @@ OrbitRun SearchOrbits(const Shape& shape, const std::vector<Word>& generators, i
                     bestIn = a;
                     bestOut = i;
                     ties = 1;
-                } else if (delta == bestDelta && rng.Below(++ties) == 0) {
+                } else if (delta == bestDelta && rng.BelowByProduct(++ties) == 0) {
                     bestIn = a;
                     bestOut = i;
                 }

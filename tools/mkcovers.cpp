@@ -55,10 +55,12 @@
 #include <zlib.h>
 
 #include "correct/covering.h"
+#include "correct/splitmix.h"
 #include "tools/adsum.h"
 
 namespace {
 
+using correct::SplitMix64;
 using correct::cover::Shape;
 using correct::cover::Word;
 
@@ -91,18 +93,6 @@ std::vector<uint32_t> Columns(const Shape& shape, int r, int s, const std::vecto
     for (int k = 0; k < shape.halves; ++k) columns.push_back(k < s ? Power(3, r) * Power(2, k) : extra[next++]);
     return columns;
 }
-
-// splitmix64, as the library's searches use.
-struct Rng {
-    uint64_t x;
-    uint64_t Next() {
-        uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    uint32_t Below(uint32_t n) { return n == 0 ? 0 : static_cast<uint32_t>(Next() % n); }
-};
 
 struct RSystem {
     int fulls, halves, guarantee, rows;
@@ -146,15 +136,15 @@ int Explore(const Shape& shape, int r, int s, uint64_t goal, int tries, uint64_t
     const uint32_t twos = Power(2, s);
     const uint64_t kernel = correct::cover::SpaceSize(shape) / (static_cast<uint64_t>(threes) * twos);
     const uint64_t floor = (goal + kernel - 1) / kernel;
-    Rng rng{0x5EEDu + static_cast<uint64_t>(shape.fulls * 1000 + shape.halves * 100 + shape.radius * 10 + r)};
+    SplitMix64 rng{0x5EEDu + static_cast<uint64_t>(shape.fulls * 1000 + shape.halves * 100 + shape.radius * 10 + r)};
     uint64_t best = UINT64_MAX;
     for (int t = 0; t < tries; ++t) {
         std::vector<uint32_t> extra;
         if (extraFull == 1 && extraHalf == 0 && t < r) {
             extra.push_back((Power(3, t + 1) - 1) / 2);  // weight t + 1, all ones
         } else {
-            for (int k = 0; k < extraFull; ++k) extra.push_back(1 + rng.Below(threes - 1));
-            for (int k = 0; k < extraHalf; ++k) extra.push_back(threes * (1 + rng.Below(twos - 1)));
+            for (int k = 0; k < extraFull; ++k) extra.push_back(1 + rng.BelowByRemainder(threes - 1));
+            for (int k = 0; k < extraHalf; ++k) extra.push_back(threes * (1 + rng.BelowByRemainder(twos - 1)));
         }
         const uint64_t seed = 1000u + static_cast<uint64_t>(t);
         const auto start = std::chrono::steady_clock::now();

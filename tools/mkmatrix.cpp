@@ -38,22 +38,13 @@
 #include <vector>
 
 #include "correct/covering.h"
+#include "correct/splitmix.h"
 
 namespace {
 
+using correct::SplitMix64;
 using correct::cover::Shape;
 using correct::cover::Word;
-
-struct Rng {
-    uint64_t x;
-    uint64_t Next() {
-        uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    uint32_t Below(uint32_t n) { return n == 0 ? 0 : static_cast<uint32_t>(Next() % n); }
-};
 
 uint32_t Power(uint32_t b, int e) {
     uint32_t p = 1;
@@ -122,7 +113,7 @@ std::vector<uint32_t> Offsets(const Problem& p, const std::vector<uint32_t>& col
 
 struct Search {
     const Problem& p;
-    Rng rng;
+    SplitMix64 rng;
     std::vector<uint32_t> columns, offsets, set;
     std::vector<uint16_t> count;
     std::vector<uint32_t> owners;  // sum of the slots covering an element
@@ -137,7 +128,7 @@ struct Search {
         weight.assign(p.group.size, 1);
         for (int i = 0; i < m; ++i) {
             uint32_t g;
-            do g = rng.Below(p.group.size);
+            do g = rng.BelowByRemainder(p.group.size);
             while (std::find(set.begin(), set.end(), g) != set.end() || (!p.allowed.empty() && !p.allowed[g]));
             set.push_back(g);
         }
@@ -145,8 +136,8 @@ struct Search {
     }
 
     uint32_t RandomColumn(int k) {
-        if (k < p.shape.fulls) return 1 + rng.Below(p.group.threes - 1);
-        return p.group.threes * (1 + rng.Below(p.group.twos - 1));
+        if (k < p.shape.fulls) return 1 + rng.BelowByRemainder(p.group.threes - 1);
+        return p.group.threes * (1 + rng.BelowByRemainder(p.group.twos - 1));
     }
 
     void Mark(uint32_t g, int d, uint32_t slot) {
@@ -208,12 +199,12 @@ struct Search {
                 c = k < p.shape.fulls ? v : v * p.group.threes;
                 if (v == 0 || v >= (k < p.shape.fulls ? p.group.threes : p.group.twos)) continue;
             } else {
-                k = p.free[rng.Below(static_cast<uint32_t>(p.free.size()))];
+                k = p.free[rng.BelowByRemainder(static_cast<uint32_t>(p.free.size()))];
                 c = RandomColumn(k);
             }
             if (c == columns[static_cast<size_t>(k)]) continue;
             const size_t cost = CostWithColumn(k, c);
-            if (cost < best || (cost == best && rng.Below(++ties) == 0)) {
+            if (cost < best || (cost == best && rng.BelowByRemainder(++ties) == 0)) {
                 if (cost < best) ties = 1;
                 best = cost, bestK = k, bestC = c;
             }
@@ -225,7 +216,7 @@ struct Search {
 
     void SetMove() {
         const uint32_t m = static_cast<uint32_t>(set.size());
-        const uint32_t u = uncovered[rng.Below(static_cast<uint32_t>(uncovered.size()))];
+        const uint32_t u = uncovered[rng.BelowByRemainder(static_cast<uint32_t>(uncovered.size()))];
         std::vector<int64_t> loss(m, 0);
         for (uint32_t i = 0; i < m; ++i)
             for (const uint32_t o : offsets) {
@@ -252,7 +243,7 @@ struct Search {
             for (uint32_t i = 0; i < m; ++i) {
                 const int64_t delta = loss[i] - gain - overlap[i];
                 if (isTabu) continue;
-                if (delta < bestDelta || (delta == bestDelta && rng.Below(++ties) == 0)) {
+                if (delta < bestDelta || (delta == bestDelta && rng.BelowByRemainder(++ties) == 0)) {
                     if (delta < bestDelta) ties = 1;
                     bestDelta = delta, bestSlot = i, bestX = x;
                 }
@@ -261,7 +252,7 @@ struct Search {
         if (bestDelta == INT64_MAX) return;
         const uint32_t old = set[bestSlot];
         for (const uint32_t o : offsets) Mark(p.group.Add(old, o), -1, bestSlot);
-        tabu[old] = iteration + 1 + rng.Below(static_cast<uint32_t>(std::max<size_t>(2, set.size() / 2)));
+        tabu[old] = iteration + 1 + rng.BelowByRemainder(static_cast<uint32_t>(std::max<size_t>(2, set.size() / 2)));
         set[bestSlot] = bestX;
         for (const uint32_t o : offsets) Mark(p.group.Add(bestX, o), 1, bestSlot);
         for (const uint32_t g : uncovered) ++weight[g];

@@ -23,13 +23,8 @@ bool ParseRow(std::string_view line, std::array<rows::Sign, rows::MATCH_COUNT>& 
     if (line.size() != 2 * rows::MATCH_COUNT + 1 || (line[0] != 'E' && line[0] != 'e')) return false;
     for (size_t m = 0; m < row.size(); ++m) {
         if (line[2 * m + 1] != ',') return false;
-        switch (line[2 * m + 2]) {
-            case '1': row[m] = rows::SIGN_1; break;
-            case 'X':
-            case 'x': row[m] = rows::SIGN_X; break;
-            case '2': row[m] = rows::SIGN_2; break;
-            default: return false;
-        }
+        row[m] = rows::SignOfLetter(line[2 * m + 2]);
+        if (row[m] == rows::SIGN_NONE) return false;
     }
     return true;
 }

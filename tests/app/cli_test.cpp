@@ -27,13 +27,13 @@
 
 #include "app/cli.h"
 #include "platform/files.h"
+#include "tests/rowfilebytes.h"
 #include "week/weekfile.h"
 #include "week/worth.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
 
 std::string Repeat(const std::string& line, int times) {
     std::string text;
@@ -138,10 +138,6 @@ protected:
     bool asNobody_ = false;           // the next runs as the user nobody (the tests run as root)
 };
 
-void Put16(Bytes& b, int v) {
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
 int Get16(const std::string& s, size_t at) {
     return static_cast<int16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
 }
@@ -150,18 +146,12 @@ int Get16(const std::string& s, size_t at) {
 // (empty), odds that differ per match, a reserved area full of a pattern,
 // targets 7.5, 2.5, 3 with tolerances 1, 2, 0 and match 2 set by hand.
 std::string RowFile(const std::vector<std::string>& rows) {
-    Bytes b;
-    Put16(b, static_cast<int>(rows.size()));
-    for (int m = 0; m < 13; ++m) {
-        Put16(b, 500 + m);
-        Put16(b, 300);
-        Put16(b, 200 - m);
-    }
-    for (int i = 0; i < 78; ++i) b.push_back(static_cast<uint8_t>(i * 37 + 5));
-    for (int v : {15, 5, 6, 1, 2, 0, 0x0002}) Put16(b, v);
-    for (const std::string& row : rows)
-        for (char c : row) Put16(b, c == '1' ? 0 : c == 'X' ? 1 : c == '2' ? 2 : -1);
-    return std::string(b.begin(), b.end());
+    HandRowFile settings;
+    for (int m = 0; m < rows::MATCH_COUNT; ++m) settings.odds[static_cast<size_t>(m)] = {500 + m, 300, 200 - m};
+    for (int i = 0; i < rows::RESERVED_SIZE; ++i)
+        settings.reserved[static_cast<size_t>(i)] = static_cast<char>(i * 37 + 5);
+    settings.manualOddsMask = 0x0002;
+    return RowFileBytes(settings, rows);
 }
 
 const std::vector<std::string> ROWS = {"1X21X1121X2X1", "2221111XXX222", "1111111111111"};

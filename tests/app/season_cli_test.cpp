@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "tests/rowfilebytes.h"
 
 namespace {
 
@@ -44,21 +45,12 @@ struct Outcome {
     std::string err;
 };
 
-// A row file laid out by hand: rows as 13 characters '1', 'X', '2'.
+// A row file laid out by hand: rows as 13 characters '1', 'X', '2', every
+// match at the odds 500, 300, 200.
 std::string RowFile(const std::vector<std::string>& rows) {
-    std::string b;
-    const auto put = [&b](int v) {
-        b += static_cast<char>(v & 0xFF);
-        b += static_cast<char>((v >> 8) & 0xFF);
-    };
-    put(static_cast<int>(rows.size()));
-    for (int m = 0; m < 13; ++m)
-        for (const int v : {500, 300, 200}) put(v);
-    b += std::string(78, '\0');
-    for (const int v : {15, 5, 6, 1, 2, 0, 0}) put(v);
-    for (const std::string& row : rows)
-        for (const char c : row) put(c == '1' ? 0 : c == 'X' ? 1 : 2);
-    return b;
+    HandRowFile settings;
+    settings.odds.fill({500, 300, 200});
+    return RowFileBytes(settings, rows);
 }
 
 // The real draw 4969 (result XX21XX211221X), or a week made of it with

@@ -1,7 +1,8 @@
 // The R-system correction: the R question, the entry rules of the R-system
 // column, the table files rtable.7 .. rtable.11 (only the shipped ones are
 // taken: every damaged or foreign form is refused), the counts against a
-// brute-force count, and the listing.
+// brute-force count, the listing, and the R-system's rows against the
+// R-system correction.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include "correct/correct.h"
 #include "correct/rsystem.h"
+#include "generate/generator.h"
 #include "rows/grid.h"
 #include "rows/rowsystem.h"
 #include "tests/harness.h"
@@ -459,4 +461,65 @@ TEST_F(RSystemTest, ListingHasThreePagesForR7) {
     EXPECT_EQ(Text(6, 4, 6), "┌────┐");
     EXPECT_EQ(session.DataChanged, 0);
     EXPECT_EQ(sys.RowCount, 2);
+}
+
+// ---- the R-system as own rows ----
+
+class RSystemRows : public ProgramTest {
+public:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        rows::InitRowsAndSettings(sys);
+        ui::SetProgramDir((std::string(RADLOT_DATA_DIR) + "/radlot").c_str());
+    }
+};
+
+// The rows `radlot rsystem` writes, corrected as own rows, count what the
+// R-system correction counts for the same guards, for every R and results
+// near and far from the guards.
+TEST_F(RSystemRows, OwnRowsCountAsTheRSystemCorrection) {
+    std::mt19937 random(4876);
+    for (int16_t r = correct::R_MIN; r <= correct::R_MAX; ++r) {
+        const int16_t rows = correct::ReducedRowCount(r);
+        std::vector<rows::Sign> table(static_cast<size_t>(rows) * static_cast<size_t>(r));
+        ASSERT_EQ(correct::ReadReducedTable(table.data(), rows, r), files::DONE);
+        for (int round = 0; round < 40; ++round) {
+            rows::Sign guard[rows::MATCH_COUNT];
+            for (rows::Sign& s : guard) s = static_cast<rows::Sign>(random() % 3);
+            for (int placed = 0; placed < r;) {
+                const int m = static_cast<int>(random() % rows::MATCH_COUNT);
+                if (guard[m] != rows::SIGN_ALL) guard[m] = rows::SIGN_ALL, ++placed;
+            }
+            sys.ClearAllRows();
+            sys.RowCount = rows;
+            correct::FillReducedRows(sys, guard, table.data(), r, rows);
+            // A result whose singles are right (the guarantee holds), or any.
+            rows::Sign result[rows::MATCH_COUNT];
+            for (int m = 0; m < rows::MATCH_COUNT; ++m)
+                result[m] =
+                    guard[m] != rows::SIGN_ALL && round % 2 == 0 ? guard[m] : static_cast<rows::Sign>(random() % 3);
+            correction.CorrectionCounts = correct::CorrectOwnRows(sys, result);
+            const correct::CorrectionCountsRecord own = correction.CorrectionCounts;
+            correction.CorrectionCounts = correct::CorrectReducedRows(result, guard, table.data(), r, rows);
+            const std::string what = "R-" + std::to_string(r) + " round " + std::to_string(round);
+            EXPECT_EQ(own.rows13, correction.CorrectionCounts.rows13) << what;
+            EXPECT_EQ(own.rows12, correction.CorrectionCounts.rows12) << what;
+            EXPECT_EQ(own.rows11, correction.CorrectionCounts.rows11) << what;
+            EXPECT_EQ(own.rows10, correction.CorrectionCounts.rows10) << what;
+            EXPECT_EQ(own.lowRight, correction.CorrectionCounts.lowRight) << what;
+            EXPECT_EQ(own.lowRows, correction.CorrectionCounts.lowRows) << what;
+            if (round % 2 == 0) {
+                EXPECT_GT(own.rows11 + own.rows12 + own.rows13, 0) << what << ": the guarantee";
+            }
+            // Every row holds the singles as given, and the rows differ.
+            for (int j = 0; j < rows; ++j)
+                for (int m = 0; m < rows::MATCH_COUNT; ++m)
+                    if (guard[m] != rows::SIGN_ALL) {
+                        ASSERT_EQ(sys.Cell(j, m), guard[m]);
+                    }
+            for (int j = 1; j < rows && round == 0; ++j) {
+                ASSERT_FALSE(generate::IsDuplicateRow(sys, static_cast<int16_t>(j))) << what << " row " << j;
+            }
+        }
+    }
 }

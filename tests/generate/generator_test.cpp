@@ -108,26 +108,31 @@ TEST_F(GeneratorTest, RandomSequenceAndSignDraw) {
     EXPECT_EQ(generator.random.randomState, 22695478u);
     generator.random.SeedRandom(0xFFFF);
     EXPECT_EQ(generator.random.randomState, 0xFFFFu);  // upper half zero
-    // Each threshold as the draw sees it: x = generator.random.NextRandom() % 1000.
-    for (uint16_t seed = 0; seed < 300; ++seed) {
-        for (const auto& odds : {std::vector<int16_t>{1000, 0, 0},
-                                 {0, 0, 1000},
-                                 {0, 1000, 0},
-                                 {0, 0, 0},
-                                 {600, 0, 600},
-                                 {538, 231, 231},
-                                 {-5, 0, 2000}}) {
-            sys.MatchOdds[0][0] = odds[0];
-            sys.MatchOdds[0][1] = odds[1];
-            sys.MatchOdds[0][2] = odds[2];
-            generator.random.SeedRandom(seed);
-            const int x = generator.random.NextRandom() % 1000;
+    // The signs drawn, stored once: the seeds give x = NextRandom() % 1000 of
+    // 0, 1, 230, 231, 232, 461, 462, 463, 537, 538, 539, 599, 600, 601, 768,
+    // 769, 770, 998, 999, either side of every limit of the odds below (a 1
+    // below the 1's odds, an X below 1000 less the 2's odds, else a 2).
+    const uint16_t seeds[] = {0,   247, 2338, 239, 715,  707, 1880, 10,  934, 237,
+                              713, 378, 1083, 157, 1402, 705, 8,    468, 1870};
+    const struct {
+        int16_t odds[3];
+        const char* signs;  // one a seed
+    } draws[] = {
+        {{1000, 0, 0}, "1111111111111111111"},    {{0, 0, 1000}, "2222222222222222222"},
+        {{0, 1000, 0}, "XXXXXXXXXXXXXXXXXXX"},    {{0, 0, 0}, "XXXXXXXXXXXXXXXXXXX"},
+        {{600, 0, 600}, "1111111111112222222"},   {{538, 231, 231}, "111111111XXXXXX2222"},
+        {{463, 307, 230}, "1111111XXXXXXXXX222"}, {{1, 0, 1}, "1XXXXXXXXXXXXXXXXX2"},
+        {{-5, 0, 2000}, "2222222222222222222"},  // wild odds from a file: 1000 - 2000 as a 16-bit limit
+    };
+    for (const auto& d : draws) {
+        for (int k = 0; k < 3; ++k) sys.MatchOdds[0][k] = d.odds[k];
+        std::string drawn;
+        for (const uint16_t seed : seeds) {
             generator.random.SeedRandom(seed);
             generate::DrawSign(sys, generator.random, 0, 0);
-            const int16_t limitX = static_cast<int16_t>(1000 - odds[2]);
-            const rows::Sign expect = odds[0] > x ? rows::SIGN_1 : (limitX > x ? rows::SIGN_X : rows::SIGN_2);
-            ASSERT_EQ(sys.Cell(0, 0), expect) << seed << " " << odds[0] << "/" << odds[2];
+            drawn += rows::SIGN_LETTERS[sys.Cell(0, 0)];
         }
+        EXPECT_EQ(drawn, d.signs) << d.odds[0] << "/" << d.odds[1] << "/" << d.odds[2];
     }
     // Certain odds: always the same sign.
     for (const auto& c : {std::pair<std::vector<int16_t>, rows::Sign>{{1000, 0, 0}, rows::SIGN_1},

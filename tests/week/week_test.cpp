@@ -1,19 +1,14 @@
 // The week's readers and their arithmetic: the operator's draw JSON in each
-// shape and each refusal, the sign targets against sums worked by hand, the
-// upload file, and the R-system rows against the R-system correction.
+// shape and each refusal, the sign targets against sums worked by hand, and
+// the upload file.
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "correct/correct.h"
-#include "correct/rsystem.h"
-#include "generate/generator.h"
 #include "rows/rowsystem.h"
 #include "tests/harness.h"
-#include "ui/printable.h"
 #include "week/oddsfile.h"
 #include "week/targets.h"
 #include "week/textlines.h"
@@ -462,109 +457,5 @@ TEST(TextLines, LinesAreTrimmedAndNumberedAfterAnyByteOrderMark) {
         }
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(reader.Number(), static_cast<int>(c.lines.size()));
-    }
-}
-
-TEST(Printable, ControlBytesAndBrokenUtf8AreWrittenOut) {
-    EXPECT_EQ(ui::Printable("Malm\xC3\xB6 FF"), "Malm\xC3\xB6 FF");
-    EXPECT_EQ(ui::Printable("a\x1b[2Jb\x7f"), "a\\x1B[2Jb\\x7F");
-    EXPECT_EQ(ui::Printable("\xC3"), "\\xC3");           // cut short
-    EXPECT_EQ(ui::Printable("\xC0\xAF"), "\\xC0\\xAF");  // overlong
-    EXPECT_EQ(ui::Printable("\xC2\x9B"
-                            "1m"),
-              "\\xC2\\x9B1m");  // a control character of the second set
-    EXPECT_EQ(ui::Printable(std::string(100, 'a'), 10), std::string(10, 'a') + "...");
-}
-
-// The characters that turn the direction of the text around them are written
-// out too, as bytes or as one character; their neighbours show.
-TEST(Printable, MarksThatTurnTheTextAroundAreWrittenOut) {
-    const struct {
-        const char* text;
-        const char* asBytes;
-        const char* asCharacters;
-    } cases[] = {
-        {"a\xE2\x80\xAE"
-         "b",
-         "a\\xE2\\x80\\xAEb", "a\\u202Eb"},              // right-to-left override
-        {"\xE2\x80\xAA", "\\xE2\\x80\\xAA", "\\u202A"},  // left-to-right embedding
-        {"\xE2\x80\xA8", "\\xE2\\x80\\xA8", "\\u2028"},  // line separator
-        {"\xE2\x80\x8F", "\\xE2\\x80\\x8F", "\\u200F"},  // right-to-left mark
-        {"\xE2\x81\xA6", "\\xE2\\x81\\xA6", "\\u2066"},  // left-to-right isolate
-        {"\xE2\x81\xA9", "\\xE2\\x81\\xA9", "\\u2069"},  // pop directional isolate
-        {"\xD8\x9C", "\\xD8\\x9C", "\\u061C"},           // Arabic letter mark
-        {"\xC2\x85", "\\xC2\\x85", "\\u0085"},           // next line, a C1 control
-        {"\xE2\x80\xAF\xE2\x81\xAA\xE2\x80\x90", "\xE2\x80\xAF\xE2\x81\xAA\xE2\x80\x90",
-         "\xE2\x80\xAF\xE2\x81\xAA\xE2\x80\x90"},  // neighbours: U+202F, U+206A, U+2010
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.asBytes);
-        EXPECT_EQ(ui::Printable(c.text), c.asBytes);
-        EXPECT_EQ(ui::Printable(c.text, 60, ui::PRINTABLE_CHARACTERS), c.asCharacters);
-    }
-    // The limit counts bytes written, or characters of the text.
-    EXPECT_EQ(ui::Printable("\xC3\xB6\xC3\xB6\xC3\xB6", 2), "\xC3\xB6...");
-    EXPECT_EQ(ui::Printable("\xC3\xB6\xC3\xB6\xC3\xB6", 2, ui::PRINTABLE_CHARACTERS), "\xC3\xB6\xC3\xB6...");
-    EXPECT_EQ(ui::Printable("\x1B\x1B\x1B", 2, ui::PRINTABLE_CHARACTERS), "\\x1B\\x1B...");
-}
-
-// ---- the R-system as own rows ----
-
-class RSystemRows : public ProgramTest {
-public:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        rows::InitRowsAndSettings(sys);
-        ui::SetProgramDir((std::string(RADLOT_DATA_DIR) + "/radlot").c_str());
-    }
-};
-
-// The rows `radlot rsystem` writes, corrected as own rows, count what the
-// R-system correction counts for the same guards, for every R and results
-// near and far from the guards.
-TEST_F(RSystemRows, OwnRowsCountAsTheRSystemCorrection) {
-    std::mt19937 random(4876);
-    for (int16_t r = correct::R_MIN; r <= correct::R_MAX; ++r) {
-        const int16_t rows = correct::ReducedRowCount(r);
-        std::vector<rows::Sign> table(static_cast<size_t>(rows) * static_cast<size_t>(r));
-        ASSERT_EQ(correct::ReadReducedTable(table.data(), rows, r), files::DONE);
-        for (int round = 0; round < 40; ++round) {
-            rows::Sign guard[rows::MATCH_COUNT];
-            for (rows::Sign& s : guard) s = static_cast<rows::Sign>(random() % 3);
-            for (int placed = 0; placed < r;) {
-                const int m = static_cast<int>(random() % rows::MATCH_COUNT);
-                if (guard[m] != rows::SIGN_ALL) guard[m] = rows::SIGN_ALL, ++placed;
-            }
-            sys.ClearAllRows();
-            sys.RowCount = rows;
-            correct::FillReducedRows(sys, guard, table.data(), r, rows);
-            // A result whose singles are right (the guarantee holds), or any.
-            rows::Sign result[rows::MATCH_COUNT];
-            for (int m = 0; m < rows::MATCH_COUNT; ++m)
-                result[m] =
-                    guard[m] != rows::SIGN_ALL && round % 2 == 0 ? guard[m] : static_cast<rows::Sign>(random() % 3);
-            correction.CorrectionCounts = correct::CorrectOwnRows(sys, result);
-            const correct::CorrectionCountsRecord own = correction.CorrectionCounts;
-            correction.CorrectionCounts = correct::CorrectReducedRows(result, guard, table.data(), r, rows);
-            const std::string what = "R-" + std::to_string(r) + " round " + std::to_string(round);
-            EXPECT_EQ(own.rows13, correction.CorrectionCounts.rows13) << what;
-            EXPECT_EQ(own.rows12, correction.CorrectionCounts.rows12) << what;
-            EXPECT_EQ(own.rows11, correction.CorrectionCounts.rows11) << what;
-            EXPECT_EQ(own.rows10, correction.CorrectionCounts.rows10) << what;
-            EXPECT_EQ(own.lowRight, correction.CorrectionCounts.lowRight) << what;
-            EXPECT_EQ(own.lowRows, correction.CorrectionCounts.lowRows) << what;
-            if (round % 2 == 0) {
-                EXPECT_GT(own.rows11 + own.rows12 + own.rows13, 0) << what << ": the guarantee";
-            }
-            // Every row holds the singles as given, and the rows differ.
-            for (int j = 0; j < rows; ++j)
-                for (int m = 0; m < rows::MATCH_COUNT; ++m)
-                    if (guard[m] != rows::SIGN_ALL) {
-                        ASSERT_EQ(sys.Cell(j, m), guard[m]);
-                    }
-            for (int j = 1; j < rows && round == 0; ++j) {
-                ASSERT_FALSE(generate::IsDuplicateRow(sys, static_cast<int16_t>(j))) << what << " row " << j;
-            }
-        }
     }
 }
