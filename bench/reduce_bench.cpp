@@ -76,7 +76,7 @@ struct SweepEntry {
 };
 
 const SweepEntry SWEEP[] = {
-#include "reducesweep.inc"
+#include "../tools/reducesweep.inc"
 };
 
 // The operator's published R-systems: guards, guarantee and rows.
@@ -88,7 +88,7 @@ struct RSystem {
 };
 
 const RSystem R_SYSTEMS[] = {
-#include "../tests/rsystems.inc"
+#include "../tools/rsystems.inc"
 };
 
 correct::GuardPattern GuardsOf(const Pattern& p) {

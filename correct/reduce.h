@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "correct/covering.h"
+#include "datamanifest.h"
 #include "rows/rowsystem.h"
 
 namespace correct {
@@ -64,9 +65,9 @@ std::vector<cover::KnownCode> RSystemCodes();
 
 // The record codes in the file "covers" in the program's directory
 // (tools/mkcovers makes it): the file is taken only when its size and CRC-32
-// are those below, and otherwise left out whole.
-constexpr size_t COVER_FILE_SIZE = 13280;
-constexpr uint32_t COVER_FILE_CHECKSUM = 0x193BC54Au;
+// are those data/manifest gives, and otherwise left out whole.
+constexpr size_t COVER_FILE_SIZE = datamanifest::COVERS_SIZE;
+constexpr uint32_t COVER_FILE_CHECKSUM = datamanifest::COVERS_CRC;
 std::vector<cover::KnownCode> RecordCodes();
 // What reduce starts from: the R-system tables and the record codes.
 std::vector<cover::KnownCode> KnownCodes();

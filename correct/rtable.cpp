@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include "datamanifest.h"
 #include "platform/files.h"
 #include "platform/le16.h"
 #include "ui/session.h"
@@ -35,14 +36,14 @@ bool IsRowComplete(const rows::Sign row[rows::MATCH_COUNT]) {
 }
 
 uint32_t ReducedTableChecksum(int16_t r) {
-    // CRC-32 of rtable.7 .. rtable.11 as tools/mkrtables writes them; the
-    // tests hold these against the files in data/.
+    // CRC-32 of rtable.7 .. rtable.11 as tools/mkrtables writes them, from
+    // data/manifest; the tests hold these against the files in data/.
     switch (r) {
-        case 7: return 0x44A88DDAu;
-        case 8: return 0xC87324ABu;
-        case 9: return 0xCC85803Du;
-        case 10: return 0x2D3A9A8Cu;
-        case 11: return 0xEA47274Fu;
+        case 7: return datamanifest::RTABLE_7_CRC;
+        case 8: return datamanifest::RTABLE_8_CRC;
+        case 9: return datamanifest::RTABLE_9_CRC;
+        case 10: return datamanifest::RTABLE_10_CRC;
+        case 11: return datamanifest::RTABLE_11_CRC;
         default: return 0;
     }
 }

@@ -1,10 +1,11 @@
 // mkcovers -- builds data/covers, the record covering codes reduce starts from.
 //
-//   cmake --build build --target mkcovers && build/mkcovers data/covers
+//   cmake --build build-dev --target mkcovers && build-dev/mkcovers data/covers
 //
-// prints the size and CRC-32 of what it wrote; a file made anew must have
-// them entered as COVER_FILE_SIZE and COVER_FILE_CHECKSUM (correct/reduce.h),
-// and tests/correct/reduce_test.cpp fails until it is. With `explore F H R r s goal
+// records its size and CRC-32 in data/manifest (tools/manifest.h), from which
+// the build gives the program COVER_FILE_SIZE and COVER_FILE_CHECKSUM
+// (correct/reduce.h). The target covers_check (scripts/test --slow) makes it
+// again and holds it against data/. With `explore F H R r s goal
 // [tries]` it searches maps instead: the group Z3^r x Z2^s, tries maps of
 // random extra columns (or every weight of one extra full column), and prints
 // each map whose code has at most goal words, as a recipe for the table below.
@@ -18,12 +19,12 @@
 // (searched as reduce searches a pattern), the smallest first: each is
 // searched by BuildCover with the codes kept so far at hand, and its code
 // is kept where the search makes it smaller than the constructions alone.
-// Then each of the operator's R-systems (tests/rsystems.inc) that the
+// Then each of the operator's R-systems (tools/rsystems.inc, which the tests hold reduce to) that the
 // constructions with the codes so far do not reach is searched as a whole,
 // for reduce's effort and, where that is not enough, ten times as long, and
 // its code kept where that gives fewer rows. Then each pattern of HELD,
 // where the codes so far lead reduce's search to more rows than before them
-// (bench/reducesweep.inc): the better of the search without them and one
+// (tools/reducesweep.inc, which the benchmark also reads): the better of the search without them and one
 // ten times as long with them is kept, so that no pattern takes more rows
 // than before. Every code is proven word by word over the whole space before
 // it is written; the tool ends non-zero if one fails. After all of them come
@@ -48,6 +49,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +59,7 @@
 #include "correct/covering.h"
 #include "correct/splitmix.h"
 #include "tools/adsum.h"
+#include "tools/manifest.h"
 
 namespace {
 
@@ -99,7 +102,7 @@ struct RSystem {
 };
 
 const RSystem R_SYSTEMS[] = {
-#include "../tests/rsystems.inc"
+#include "rsystems.inc"
 };
 
 // The sizes reduce gave before the record codes, for every pattern.
@@ -108,7 +111,7 @@ struct SweepEntry {
 };
 
 const SweepEntry SWEEP[] = {
-#include "../bench/reducesweep.inc"
+#include "reducesweep.inc"
 };
 
 // The patterns whose search the record codes led to more rows than before
@@ -529,12 +532,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkcovers: a code does not cover its space; nothing written\n");
         return 1;
     }
-    FILE* f = std::fopen(argv[1], "wb");
-    if (f == nullptr || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
-        std::fprintf(stderr, "mkcovers: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), out.data(), static_cast<uInt>(out.size()));
-    std::printf("%s: %zu bytes, CRC-32 0x%08lXu\n", argv[1], out.size(), crc);
-    return 0;
+    const std::filesystem::path path = argv[1];
+    return manifest::WriteFile(path.parent_path(), path.filename().string(), out, "mkcovers data/covers") ? 0 : 1;
 }

@@ -1,12 +1,12 @@
 // mkrtables -- builds the reduced-system tables rtable.7 .. rtable.11.
 //
-// Build and run (writes data/rtable.7 .. data/rtable.11):
+// Build and run (writes data/rtable.7 .. data/rtable.11 and their lines of
+// data/manifest):
 //
-//   cmake --build build --target mkrtables && build/mkrtables data
+//   cmake --build build-dev --target mkrtables && build-dev/mkrtables data
 //
-// or, to check that it still makes exactly the shipped tables:
-//
-//   cmake --build build --target rtables_check
+// The test data_rtables (ctest -R data_rtables, in scripts/test's unit lane)
+// makes them again and holds them and their lines against data/.
 //
 // A reduced system over R fully hedged matches plays a fixed selection of the
 // 3^R sign combinations of those matches.  rtable.R stores that selection with
@@ -40,9 +40,9 @@
 // table fails.
 //
 // The program takes a table only when it is exactly these bytes: it checks the
-// size and the CRC-32 that this tool prints for each table against
-// ReducedTableChecksum in correct/rsystem.cpp.  A table made anew must be
-// entered there too (tests/correct/rtable_test.cpp fails until it is).
+// size and the CRC-32 that this tool records for each table in data/manifest
+// (tools/manifest.h), which the build reads (ReducedTableChecksum in
+// correct/rtable.cpp).
 
 #include <algorithm>
 #include <array>
@@ -55,7 +55,7 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
+#include "manifest.h"
 
 namespace {
 
@@ -695,7 +695,8 @@ std::vector<int> PolishWords(const Space& sp, const std::vector<int>& rows, std:
 
 // ---------------------------------------------------------------- output
 
-bool WriteTable(const std::filesystem::path& dir, const Space& sp, std::vector<int> rows, unsigned long& crc) {
+// Writes rtable.R into dir and records it in dir/manifest.
+bool WriteTable(const std::filesystem::path& dir, const Space& sp, std::vector<int> rows) {
     // Sort rows lexicographically with the first match most significant.
     auto key = [&](int w) {
         int k = 0;
@@ -703,23 +704,15 @@ bool WriteTable(const std::filesystem::path& dir, const Space& sp, std::vector<i
         return k;
     };
     std::sort(rows.begin(), rows.end(), [&](int a, int b) { return key(a) < key(b); });
-    std::vector<char> bytes;
+    std::vector<std::uint8_t> bytes;
     for (int w : rows)
         for (int i = 0; i < sp.r; ++i) {
             std::int16_t v = std::int16_t(sp.Digit(w, i));
-            bytes.push_back(char(v & 0xFF));
-            bytes.push_back(char((v >> 8) & 0xFF));
+            bytes.push_back(std::uint8_t(v & 0xFF));
+            bytes.push_back(std::uint8_t((v >> 8) & 0xFF));
         }
-    crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
-    std::filesystem::path p = dir / ("rtable." + std::to_string(sp.r));
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    f.close();
-    if (!f) {
-        std::fprintf(stderr, "cannot write %s\n", p.string().c_str());
-        return false;
-    }
-    return true;
+    const std::string r = std::to_string(sp.r);
+    return manifest::WriteFile(dir, "rtable." + r, bytes, "mkrtables data " + r);
 }
 
 }  // namespace
@@ -772,9 +765,7 @@ int main(int argc, char** argv) {
         }
         std::printf("R=%-2d rows=%-4d radius 2 ok; 12 right: %lld/%d = %.2f%% (upper bound %lld)\n", job.r,
                     int(rows.size()), rep.within1, sp.n, 100.0 * double(rep.within1) / sp.n, bound);
-        unsigned long crc = 0;
-        if (!WriteTable(dir, sp, rows, crc)) allOk = false;
-        std::printf("      rtable.%d: %zu bytes, CRC-32 0x%08lX\n", job.r, rows.size() * job.r * 2, crc);
+        if (!WriteTable(dir, sp, rows)) allOk = false;
         std::fflush(stdout);
     }
     return allOk ? 0 : 1;

@@ -338,7 +338,7 @@ TEST(Reduce, NoPatternTakesMoreRowsThanTheOperatorsRSystem) {
     const struct {
         int fulls, halves, guarantee, rows;
     } systems[] = {
-#include "tests/rsystems.inc"
+#include "tools/rsystems.inc"
     };
     const struct {
         int fulls, halves, guarantee, rows;
