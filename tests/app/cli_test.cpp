@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -755,7 +756,6 @@ TEST_F(CommandLine, HelpNamesEveryCommandAndVersionLeadsWithTheVersionLine) {
             EXPECT_NE(o.out.find(named), std::string::npos) << named;
         EXPECT_EQ(o.out.find('\x1b'), std::string::npos);  // no terminal set up
     }
-    EXPECT_EQ(Run({"odds", "--help"}).status, 0);
     for (const char* option : {"--version", "-V"}) {
         const Outcome o = Run({option});
         EXPECT_EQ(o.status, 0);
@@ -768,6 +768,73 @@ TEST_F(CommandLine, HelpNamesEveryCommandAndVersionLeadsWithTheVersionLine) {
     unsetenv("RADLOT_SIMD");
     EXPECT_EQ(capped.out.substr(0, capped.out.find('\n')).rfind("radlot 1.1 (scalar, ", 0), 0u) << capped.out;
     EXPECT_TRUE(Folder().empty());
+}
+
+// COMMAND --help is that command's help alone: its forms, each option with
+// what it takes, and no other command's; the odds command's in full.
+TEST_F(CommandLine, EachCommandsHelpIsItsOwn) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"week", {"--fetch", "--game GAME", "--draw N", "a draw number, 1..999999999"}},
+        {"odds", {"--targets"}},
+        {"draw",
+         {"--rows N", "a number of rows, 2..1008", "--max-winners W", "above 0 with at most 3 decimals",
+          "--min-return R", "--return P", "the percent of the net sale paid back, 0..100", "--split A,B,C,D",
+          "--min-payout K", "--jackpot KR"}},
+        {"worth", {"--week FILE", "--json", "--top N", "a number of rows, 1..1008", "GAME OPTIONS: --return P"}},
+        {"rsystem", {"R full covers (7..11)"}},
+        {"reduce", {"--guarantee G", "the number right guaranteed, 10..12"}},
+        {"export", {"-o, --output FILE", "--game GAME"}},
+        {"correct", {"--week FILE", "--result RESULT", "--fetch", "--json", "--game GAME", "--draw N"}},
+        {"season", {"--json"}},
+    };
+    for (const auto& [command, named] : commands) {
+        SCOPED_TRACE(command);
+        const Outcome o = Run({command, "--help"});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out.rfind("Usage: radlot " + command + " ", 0), 0u) << o.out;
+        for (const std::string& text : named) EXPECT_NE(o.out.find(text), std::string::npos) << text << "\n" << o.out;
+        for (const auto& other : commands) {
+            if (other.first == command) continue;
+            EXPECT_EQ(o.out.find("radlot " + other.first + " "), std::string::npos) << other.first << "\n" << o.out;
+        }
+    }
+    EXPECT_EQ(Run({"odds", "--help"}).out,
+              "Usage: radlot odds FILE [--targets]\n"
+              "                                read the week's percentages or decimal odds\n"
+              "                                of the 13 matches from FILE (- for standard\n"
+              "                                input) into ./play1.pl1; --targets also sets\n"
+              "                                the sign targets from them\n"
+              "\n"
+              "Options:\n"
+              "  --targets                     also set the sign targets from the odds\n"
+              "\n"
+              "Exit status: 0 done, 1 the data could not be used, 2 a usage error.\n");
+    EXPECT_EQ(Run({"odds", "-h", "a.csv"}).status, 0);  // the help before the operands' count
+    EXPECT_TRUE(Folder().empty());
+}
+
+// The manual page and the command line name the same options: each one the
+// command line takes is in radlot(1), and each one radlot(1) names is taken.
+TEST(CommandLineOptions, AreThoseOfTheManualPage) {
+    const std::string page = ReadAll(fs::path(RADLOT_SOURCE_DIR) / "doc" / "radlot.1");
+    // The page's source writes --min-payout as \-\-min\-payout.
+    std::string text;
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (page.compare(i, 2, "\\-") == 0) ++i;
+        text += page[i];
+    }
+    std::set<std::string> inPage;
+    const std::regex pattern(R"((^|[^\w-])(--[a-z]+(-[a-z]+)*|-[a-zA-Z])\b)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        inPage.insert((*it)[2]);
+    const std::vector<std::string> taken = app::CommandLineOptions();
+    for (const std::string& option : taken) EXPECT_EQ(inPage.count(option), 1u) << option << " is not in radlot(1)";
+    for (const std::string& option : inPage) {
+        if (!option.starts_with("--")) continue;
+        EXPECT_NE(std::find(taken.begin(), taken.end(), option), taken.end())
+            << option << " in radlot(1) is no option of the command line";
+    }
 }
 
 // ---- the week's commands ----
@@ -822,7 +889,7 @@ TEST_F(CommandLine, AWeekFromTheDrawFileToTheExport) {
     const std::string afterWeek = file;
     o = Run({"draw", "--rows", "1008"});
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("1008 rows drawn, Dragningar = "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("1008 rows drawn in "), std::string::npos) << o.out;
     file = ReadAll(dir_ / "play1.pl1");
     ASSERT_EQ(file.size(), 172u + 26u * 1008u);
     EXPECT_EQ(Get16(file, 0), 1008);
