@@ -258,14 +258,7 @@ int RunCorrect(const CommandArgs& args, const char* /*argv0*/) {
 
 int RunSeason(const CommandArgs& args, const char* /*argv0*/) { return SeasonCommand(args.Flag("json")); }
 
-const char* const GAME_OPTIONS_HELP =
-    "GAME OPTIONS: --return P (percent paid back),\n"
-    "--split A,B,C,D (percent for 13..10 right),\n"
-    "--min-payout K (kronor), --jackpot KR\n"
-    "(kronor added to the 13-right pool)";
-
 const std::vector<Command>& Commands() {
-    static const std::string worthTop = std::string("the N rows of the highest expected return\n") + GAME_OPTIONS_HELP;
     static const std::vector<Command> COMMANDS = {
         {"week",
          {{"week FILE",
@@ -312,7 +305,12 @@ const std::vector<Command>& Commands() {
            "upload file UPLOAD) are worth in the week's\n"
            "pool: each prize level's chance, expected\n"
            "rows and payout, the expected return"},
-          {"worth --week FILE --top N [--json] [GAME OPTIONS]", worthTop.c_str()}},
+          {"worth --week FILE --top N [--json] [GAME OPTIONS]",
+           "the N rows of the highest expected return\n"
+           "GAME OPTIONS: --return P (percent paid back),\n"
+           "--split A,B,C,D (percent for 13..10 right),\n"
+           "--min-payout K (kronor), --jackpot KR\n"
+           "(kronor added to the 13-right pool)"}},
          {"week", "json", "top", "return", "split", "min-payout", "jackpot"},
          0,
          1,
@@ -421,7 +419,7 @@ std::string FormText(const char* command, const Form& form, bool described) {
 }
 
 // "Usage: " in place of the first line's indent.
-std::string UsageLines(std::string text) { return "Usage: " + text.substr(std::strlen(INDENT)); }
+std::string UsageLines(const std::string& text) { return "Usage: " + text.substr(std::strlen(INDENT)); }
 
 std::string WholeHelp() {
     std::string text = UsageLines(FormText("", {"", "start the full-screen program (80x25 terminal)"}, true));

@@ -21,9 +21,9 @@ namespace app {
 namespace {
 
 // The usage shown after a usage error: the command's once it is known.
-std::string& Usage() {
-    static std::string usage;
-    return usage;
+std::string& ShownUsage() {
+    static std::string Shown;
+    return Shown;
 }
 
 constexpr double NO_END = std::numeric_limits<double>::infinity();
@@ -153,7 +153,7 @@ bool AmountOption(const char* name, const char* text, double& value, int& status
     return false;
 }
 
-void SetUsage(const std::string& usage) { Usage() = usage; }
+void SetUsage(const std::string& usage) { ShownUsage() = usage; }
 
 int Finish(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
@@ -164,7 +164,7 @@ int Finish(int status) {
 }
 
 int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "radlot: %s\n%sTry 'radlot --help' for more.\n", problem.c_str(), Usage().c_str());
+    std::fprintf(stderr, "radlot: %s\n%sTry 'radlot --help' for more.\n", problem.c_str(), ShownUsage().c_str());
     return 2;
 }
 

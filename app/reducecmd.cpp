@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <new>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/cliio.h"
 #include "correct/reduce.h"
 #include "platform/process.h"
 #include "rows/rowfile.h"
-#include "ui/printable.h"
 #include "ui/session.h"
 
 namespace app {

@@ -26,7 +26,6 @@
 #include "platform/signals.h"
 #include "platform/utf8.h"
 #include "rows/rowfile.h"
-#include "ui/printable.h"
 #include "ui/session.h"
 #include "week/season.h"
 #include "week/targets.h"
