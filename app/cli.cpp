@@ -455,7 +455,24 @@ std::string CommandHelp(const Command& command) {
             std::string label = "  " + OptionLabel(spec);
             label += label.size() + 2 <= DESCRIPTION_COLUMN ? std::string(DESCRIPTION_COLUMN - label.size(), ' ')
                                                             : "\n" + std::string(DESCRIPTION_COLUMN, ' ');
-            text += label + OptionHelp(spec) + "\n";
+            // Wrapped at the 80th column, under the column of the descriptions.
+            size_t column = DESCRIPTION_COLUMN;
+            const std::string help = OptionHelp(spec);
+            for (size_t at = 0; at < help.size();) {
+                const size_t blank = std::min(help.find(' ', at), help.size());
+                const size_t length = blank - at;
+                if (column > DESCRIPTION_COLUMN && column + 1 + length > 80) {
+                    label += "\n" + std::string(DESCRIPTION_COLUMN, ' ');
+                    column = DESCRIPTION_COLUMN;
+                } else if (column > DESCRIPTION_COLUMN) {
+                    label += ' ';
+                    ++column;
+                }
+                label.append(help, at, length);
+                column += length;
+                at = blank + 1;
+            }
+            text += label + "\n";
         }
     }
     text += "\nExit status: 0 done, 1 the data could not be used, 2 a usage error.\n";
