@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "rows/rowsystem.h"
 
@@ -15,6 +16,10 @@ std::string VersionLine();
 // 0 done, 1 the data could not be used (message on standard error), 2 a usage
 // error (with a short usage hint). No file changes when a command fails.
 int RunCommandLine(int argc, char** argv);
+
+// Every option the command line takes, "--rows" and "-o" alike, with -h,
+// --help, -V and --version.
+std::vector<std::string> CommandLineOptions();
 
 // The operator's upload file for rows 0 .. RowCount - 1: the game's line
 // ("Stryktipset" or "Europatipset"), then one line "E,s1,...,s13" per row.

@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "correct/reduce.h"
+#include "correct/rtable.h"
 #include "correct/tally.h"
 #include "platform/files.h"
 #include "rows/rowfile.h"
@@ -15,16 +18,142 @@
 
 namespace app {
 
-const char* const USAGE =
-    "Usage: radlot [week FILE | week --fetch [--game GAME] [--draw N] |\n"
-    "               odds FILE [--targets] | rsystem R GUARDS |\n"
-    "               reduce GUARDS [--guarantee G] |\n"
-    "               draw [--rows N] [--week FILE --max-winners W] [--min-return R] |\n"
-    "               worth --week FILE [UPLOAD | --top N] [--json] |\n"
-    "               export [-o FILE] [--game GAME] | correct RESULT [FILE] |\n"
-    "               correct --week FILE [--result RESULT] [UPLOAD] [--json] |\n"
-    "               correct --fetch [UPLOAD] [--game GAME --draw N] | season [--json] |\n"
-    "               --help | --version]\n";
+namespace {
+
+// The usage shown after a usage error: the command's once it is known.
+std::string& ShownUsage() {
+    static std::string Shown;
+    return Shown;
+}
+
+constexpr double NO_END = std::numeric_limits<double>::infinity();
+
+const std::vector<OptionSpec> OPTIONS = {
+    {"output", 'o', "FILE", OptionKind::TEXT, 0, 0, false, -1, "the file the export writes (- for standard output)"},
+    {"game", 0, "GAME", OptionKind::TEXT, 0, 0, false, -1, "the game: stryktipset or europatipset"},
+    {"targets", 0, nullptr, OptionKind::FLAG, 0, 0, false, -1, "also set the sign targets from the odds"},
+    {"week", 0, "FILE", OptionKind::TEXT, 0, 0, false, -1,
+     "the operator's draw file (correct: or result file; - for standard input)"},
+    {"result", 0, "RESULT", OptionKind::TEXT, 0, 0, false, -1, "the operator's result file beside --week's draw file"},
+    {"json", 0, nullptr, OptionKind::FLAG, 0, 0, false, -1, "the figures as one JSON object"},
+    {"fetch", 0, nullptr, OptionKind::FLAG, 0, 0, false, -1, "fetch the file from the pools operator"},
+    {"draw", 0, "N", OptionKind::COUNT, 1, 999999999, false, -1, "a draw number"},
+    {"rows", 0, "N", OptionKind::COUNT, 2, rows::MAX_ROWS, false, -1, "a number of rows"},
+    {"top", 0, "N", OptionKind::COUNT, 1, rows::MAX_ROWS, false, -1, "a number of rows"},
+    {"max-winners", 0, "W", OptionKind::AMOUNT, 0, NO_END, true, 3, "the most expected 13-right winners of a row"},
+    {"min-return", 0, "R", OptionKind::AMOUNT, 0, NO_END, false, -1, "an amount in kronor per row"},
+    {"return", 0, "P", OptionKind::AMOUNT, 0, 100, false, -1, "the percent of the net sale paid back"},
+    {"split", 0, "A,B,C,D", OptionKind::TEXT, 0, 0, false, -1,
+     "four percentages for 13, 12, 11 and 10 right, such as 40,15,12,25"},
+    {"min-payout", 0, "K", OptionKind::AMOUNT, 0, NO_END, false, -1, "the least payout per row in kronor"},
+    {"jackpot", 0, "KR", OptionKind::AMOUNT, 0, NO_END, false, -1, "the kronor added to the 13-right pool"},
+    {"guarantee", 0, "G", OptionKind::COUNT, correct::GUARANTEE_LOW, correct::GUARANTEE_HIGH, false, -1,
+     "the number right guaranteed"},
+    {"R", 0, "R", OptionKind::COUNT, correct::R_MIN, correct::R_MAX, false, -1, "the number of full covers"},
+};
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+std::string RangeText(const OptionSpec& spec) {
+    std::string range;
+    if (spec.aboveLo)
+        range = "above " + Number(spec.lo);
+    else if (spec.hi == NO_END)
+        range = Number(spec.lo) + " or more";
+    else
+        range = Number(spec.lo) + ".." + Number(spec.hi);
+    if (spec.decimals >= 0) range += " with at most " + std::to_string(spec.decimals) + " decimals";
+    return range;
+}
+
+bool IsOperand(const OptionSpec& spec) { return spec.name[0] >= 'A' && spec.name[0] <= 'Z'; }
+
+int ValueError(const OptionSpec& spec, const char* text) {
+    return UsageError((IsOperand(spec) ? std::string(spec.name) : std::string("--") + spec.name) + " takes " +
+                      OptionHelp(spec) + ", not '" + ui::Printable(text, 20) + "'");
+}
+
+}  // namespace
+
+const OptionSpec* FindOption(std::string_view name) {
+    for (const OptionSpec& spec : OPTIONS)
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+const std::vector<OptionSpec>& AllOptions() { return OPTIONS; }
+
+std::string OptionLabel(const OptionSpec& spec) {
+    if (IsOperand(spec)) return spec.name;
+    std::string label = spec.letter != 0 ? std::string("-") + spec.letter + ", " : std::string();
+    label += std::string("--") + spec.name;
+    if (spec.value != nullptr) label += std::string(" ") + spec.value;
+    return label;
+}
+
+std::string OptionHelp(const OptionSpec& spec) {
+    if (spec.kind == OptionKind::COUNT || spec.kind == OptionKind::AMOUNT)
+        return std::string(spec.what) + ", " + RangeText(spec);
+    return spec.what;
+}
+
+bool ParseCount(std::string_view text, long lo, long hi, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= lo && value <= hi;
+}
+
+bool ParseAmount(std::string_view text, bool comma, int decimals, double& value) {
+    double whole = 0;
+    double scale = 1;
+    int after = -1;  // decimals read, -1 before the mark
+    int digits = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 12) return false;
+            if (after >= 0) {
+                if (decimals >= 0 && ++after > decimals) return false;
+                scale /= 10;
+                whole += (c - '0') * scale;
+            } else {
+                whole = whole * 10 + (c - '0');
+            }
+        } else if ((c == '.' || (comma && c == ',')) && after < 0) {
+            after = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    value = whole;
+    return true;
+}
+
+bool CountOption(const char* name, const char* text, long& value, int& status) {
+    const OptionSpec& spec = *FindOption(name);
+    if (ParseCount(text, static_cast<long>(spec.lo), static_cast<long>(spec.hi), value)) return true;
+    status = ValueError(spec, text);
+    return false;
+}
+
+bool AmountOption(const char* name, const char* text, double& value, int& status) {
+    const OptionSpec& spec = *FindOption(name);
+    if (ParseAmount(text, true, spec.decimals, value) && (spec.aboveLo ? value > spec.lo : value >= spec.lo) &&
+        value <= spec.hi)
+        return true;
+    status = ValueError(spec, text);
+    return false;
+}
+
+void SetUsage(const std::string& usage) { ShownUsage() = usage; }
 
 int Finish(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
@@ -35,7 +164,7 @@ int Finish(int status) {
 }
 
 int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "radlot: %s\n%sTry 'radlot --help' for more.\n", problem.c_str(), USAGE);
+    std::fprintf(stderr, "radlot: %s\n%sTry 'radlot --help' for more.\n", problem.c_str(), ShownUsage().c_str());
     return 2;
 }
 

@@ -30,17 +30,6 @@ std::string GameName(std::string_view text) {
     return game == "stryktipset" || game == "europatipset" ? game : std::string();
 }
 
-// --draw N: a draw number 1..999999999.
-bool DrawNumber(std::string_view text, int64_t& number) {
-    if (text.empty() || text.size() > 9) return false;
-    number = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        number = number * 10 + (c - '0');
-    }
-    return number > 0;
-}
-
 // {base}/draw/1/{game}/draws: the base from RADLOT_API or the operator's.
 std::string DrawsAddress(const std::string& game) {
     const char* api = std::getenv("RADLOT_API");
@@ -99,12 +88,9 @@ bool GameAndDraw(const FetchOptions& options, std::string& game, int64_t& draw, 
             return false;
         }
     }
-    draw = 0;
-    if (options.draw != nullptr && !DrawNumber(options.draw, draw)) {
-        status = UsageError(std::string("--draw takes a draw number such as 4969, not '") +
-                            ui::Printable(options.draw, 20) + "'");
-        return false;
-    }
+    long number = 0;
+    if (options.draw != nullptr && !CountOption("draw", options.draw, number, status)) return false;
+    draw = number;
     return true;
 }
 

@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <new>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/cliio.h"
 #include "correct/reduce.h"
 #include "platform/process.h"
 #include "rows/rowfile.h"
-#include "ui/printable.h"
 #include "ui/session.h"
 
 namespace app {
@@ -21,13 +19,10 @@ int ReduceCommand(const char* guardsText, const char* guaranteeText, const char*
     correct::GuardPattern guards{};
     std::string problem;
     if (!correct::ParseGuards(guardsText, guards, problem)) return UsageError(problem);
-    int guarantee = correct::GUARANTEE_DEFAULT;
-    if (guaranteeText != nullptr) {
-        const std::string_view g = guaranteeText;
-        if (g != "10" && g != "11" && g != "12")
-            return UsageError("the guarantee is 10, 11 or 12 right, not '" + ui::Printable(g, 20) + "'");
-        guarantee = (g[1] - '0') + 10;
-    }
+    int status = 0;
+    long given = correct::GUARANTEE_DEFAULT;
+    if (guaranteeText != nullptr && !CountOption("guarantee", guaranteeText, given, status)) return status;
+    const auto guarantee = static_cast<int>(given);
     const std::string full = std::to_string(correct::FullSystemRows(guards));
     const std::string right = std::to_string(guarantee) + " right";
     const uint64_t bound = correct::ReducedRowsBound(guards, guarantee);
@@ -35,7 +30,6 @@ int ReduceCommand(const char* guardsText, const char* guaranteeText, const char*
         return DataError(correct::GuardsText(guards) + " needs at least " + std::to_string(bound) + " rows for " +
                          right + " (full system: " + full + " rows), more than the " + std::to_string(rows::MAX_ROWS) +
                          " a system holds; nothing changed");
-    int status = 0;
     if (!LoadSystem(sys, false, status)) return status;
     ui::SetProgramDir(con::SelfPath(self).c_str());
     std::vector<correct::SystemRow> rows;

@@ -17,6 +17,7 @@
 #include "app/seasoncmd.h"
 #include "app/worthcmd.h"
 #include "correct/correct.h"
+#include "correct/reduce.h"
 #include "correct/rsystem.h"
 #include "generate/generator.h"
 #include "generate/valuefilter.h"
@@ -25,7 +26,6 @@
 #include "platform/signals.h"
 #include "platform/utf8.h"
 #include "rows/rowfile.h"
-#include "ui/printable.h"
 #include "ui/session.h"
 #include "week/season.h"
 #include "week/targets.h"
@@ -38,38 +38,6 @@ namespace app {
 
 namespace {
 
-// A whole number of digits only, within lo .. hi.
-bool WholeNumber(std::string_view text, long lo, long hi, long& value) {
-    if (text.empty() || text.size() > 9) return false;
-    value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return value >= lo && value <= hi;
-}
-
-// A positive decimal number with at most three decimals ("2", "0.5", "1,25"),
-// in thousandths; false for anything else or for 0.
-bool Thousandths(std::string_view text, uint64_t& value) {
-    value = 0;
-    int decimals = -1;
-    int digits = 0;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            if (decimals >= 0 && ++decimals > 3) return false;
-            if (++digits > 12) return false;
-            value = value * 10 + static_cast<uint64_t>(c - '0');
-        } else if ((c == '.' || c == ',') && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0) return false;
-    for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) value *= 10;
-    return value > 0;
-}
 
 // Text of a value in hundredths or tenths, as "54.6".
 std::string Fixed(long value, int decimals) {
@@ -157,42 +125,23 @@ bool ValueSettingFrom(const week::WeekRead& week, uint64_t maxWinners, generate:
     return true;
 }
 
-// "1X2,1,X,...": 13 groups, each one sign or all three; the full covers are
-// SIGN_ALL.
-bool ParseGuards(std::string_view text, rows::Sign guard[rows::MATCH_COUNT], std::string& problem) {
-    int m = 0;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(',', start);
-        const std::string_view group = text.substr(start, end == std::string_view::npos ? end : end - start);
-        if (m == rows::MATCH_COUNT) {
-            problem = "GUARDS holds more than 13 groups";
+// "1X2,1,X,...": 13 groups as reduce reads them, each one sign or all
+// three; the full covers are SIGN_ALL.
+bool RsystemGuards(const char* text, rows::Sign guard[rows::MATCH_COUNT], std::string& problem) {
+    correct::GuardPattern guards{};
+    if (!correct::ParseGuards(text, guards, problem)) return false;
+    for (int m = 0; m < rows::MATCH_COUNT; ++m) {
+        const uint8_t signs = guards[static_cast<size_t>(m)];
+        if (signs == 7) {
+            guard[m] = rows::SIGN_ALL;
+        } else if (signs == 1 || signs == 2 || signs == 4) {
+            guard[m] = signs == 1 ? rows::SIGN_1 : signs == 2 ? rows::SIGN_X : rows::SIGN_2;
+        } else {
+            problem = "match " + std::to_string(m + 1) +
+                      ": a half guard; an R-system takes a single 1, X or 2, or 1X2 "
+                      "for a full cover";
             return false;
         }
-        bool has[3] = {false, false, false};
-        int signs = 0;
-        bool good = !group.empty();
-        for (const char c : group) {
-            const int k = rows::SignOfLetter(c);
-            if (k < 0 || has[k]) {
-                good = false;
-                break;
-            }
-            has[k] = true;
-            ++signs;
-        }
-        if (!good || signs == 2) {
-            problem = "group " + std::to_string(m + 1) + " of GUARDS is '" + ui::Printable(group, 20) +
-                      "'; each is a single 1, X or 2, or 1X2 for a full cover";
-            return false;
-        }
-        guard[m++] = signs == 3 ? rows::SIGN_ALL : (has[0] ? rows::SIGN_1 : has[1] ? rows::SIGN_X : rows::SIGN_2);
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    if (m != rows::MATCH_COUNT) {
-        problem = "GUARDS holds " + std::to_string(m) + " groups; 13 expected, such as 1X2,1,X,1X2,...";
-        return false;
     }
     return true;
 }
@@ -338,25 +287,22 @@ int DrawCommand(const DrawOptions& options) {
     rows::RowSystem sys;  // this command's system, as play1.pl1 holds it
     generate::GeneratorConfig generator;
     long rows = 0;
-    if (options.rows != nullptr && !WholeNumber(options.rows, 2, rows::MAX_ROWS, rows))
-        return UsageError(std::string("--rows takes a number of rows 2..1008, not '") +
-                          ui::Printable(options.rows, 20) + "'");
+    int status = 0;
+    if (options.rows != nullptr && !CountOption("rows", options.rows, rows, status)) return status;
     const bool filtered = options.maxWinners != nullptr || options.minReturn != nullptr;
     if ((options.weekFile == nullptr) != !filtered)
         return UsageError("--week FILE goes with --max-winners W or --min-return R (or both)");
     if (options.game.Given() && options.minReturn == nullptr)
         return UsageError("--return, --split, --min-payout and --jackpot go with --min-return R");
-    uint64_t maxWinners = 0;
-    if (options.maxWinners != nullptr && !Thousandths(options.maxWinners, maxWinners))
-        return UsageError(std::string("--max-winners takes a positive number such as 2 or 0.5, not '") +
-                          ui::Printable(options.maxWinners, 20) + "'");
+    double winners = 0;
+    if (options.maxWinners != nullptr && !AmountOption("max-winners", options.maxWinners, winners, status))
+        return status;
+    const auto maxWinners = static_cast<uint64_t>(std::llround(winners * 1000));  // thousandths
     double minReturn = 0;
-    if (options.minReturn != nullptr && !DecimalAmount(options.minReturn, true, minReturn))
-        return UsageError(std::string("--min-return takes an amount in kronor per row, 0 or more, not '") +
-                          ui::Printable(options.minReturn, 20) + "'");
+    if (options.minReturn != nullptr && !AmountOption("min-return", options.minReturn, minReturn, status))
+        return status;
     GameOverrides overrides;
     if (const int usage = ReadGameOptions(options.game, overrides); usage != 0) return usage;
-    int status = 0;
     // The run's acceptance tests, which it is given and nothing else keeps.
     generate::Acceptance acceptance;
     std::optional<generate::ValueFilter> value;
@@ -405,7 +351,7 @@ int DrawCommand(const DrawOptions& options) {
                          rows::ROW_FILE_NAME + " unchanged");
     }
     if (const int saved = SaveSystem(sys); saved != 0) return saved;
-    std::printf("%s: %d rows drawn, Dragningar = %d\n", rows::ROW_FILE_NAME, sys.RowCount, run.draws);
+    std::printf("%s: %d rows drawn in %d draws\n", rows::ROW_FILE_NAME, sys.RowCount, run.draws);
     if (value) {
         char most[32];
         std::snprintf(most, sizeof most, "%.2f", check.most);
@@ -426,11 +372,11 @@ int DrawCommand(const DrawOptions& options) {
 int RsystemCommand(const char* rText, const char* guardsText, const char* argv0) {
     rows::RowSystem sys;  // this command's system, as play1.pl1 holds it
     long r = 0;
-    if (!WholeNumber(rText, correct::R_MIN, correct::R_MAX, r))
-        return UsageError(std::string("R is 7..11, the number of full covers, not '") + ui::Printable(rText, 20) + "'");
+    int status = 0;
+    if (!CountOption("R", rText, r, status)) return status;
     rows::Sign guard[rows::MATCH_COUNT];
     std::string problem;
-    if (!ParseGuards(guardsText, guard, problem)) return UsageError(problem);
+    if (!RsystemGuards(guardsText, guard, problem)) return UsageError(problem);
     if (correct::CountFullCovers(guard) != r)
         return UsageError("R-" + std::to_string(r) + " takes " + std::to_string(r) + " full covers 1X2; GUARDS has " +
                           std::to_string(correct::CountFullCovers(guard)));
@@ -447,7 +393,6 @@ int RsystemCommand(const char* rText, const char* guardsText, const char* argv0)
     for (int i = 0; i < rows * r; ++i)
         if (table[i] < rows::SIGN_1 || table[i] > rows::SIGN_2)
             return DataError(tableName + ": damaged; nothing changed");
-    int status = 0;
     if (!LoadSystem(sys, false, status)) return status;
     sys.RowCount = rows;
     sys.ClearAllRows();

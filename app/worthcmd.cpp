@@ -18,31 +18,6 @@ namespace app {
 
 namespace {}  // namespace
 
-bool DecimalAmount(std::string_view text, bool comma, double& value) {
-    double whole = 0;
-    double scale = 1;
-    bool afterMark = false;
-    int digits = 0;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            if (++digits > 12) return false;
-            if (afterMark) {
-                scale /= 10;
-                whole += (c - '0') * scale;
-            } else {
-                whole = whole * 10 + (c - '0');
-            }
-        } else if ((c == '.' || (comma && c == ',')) && !afterMark) {
-            afterMark = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0) return false;
-    value = whole;
-    return true;
-}
-
 namespace {
 
 std::string Percent(double share) {
@@ -161,11 +136,10 @@ int PrintTop(const week::WeekRead& week, const week::WorthModel& model, long cou
 }  // namespace
 
 int ReadGameOptions(const GameOptions& options, GameOverrides& overrides) {
+    int status = 0;
     if (options.returnPercent != nullptr) {
         double percent = 0;
-        if (!DecimalAmount(options.returnPercent, true, percent) || percent > 100)
-            return UsageError(std::string("--return takes the percent of the net sale paid back, 0..100, not '") +
-                              ui::Printable(options.returnPercent, 20) + "'");
+        if (!AmountOption("return", options.returnPercent, percent, status)) return status;
         overrides.hasReturn = true;
         overrides.returnShare = percent / 100;
     }
@@ -180,7 +154,7 @@ int ReadGameOptions(const GameOptions& options, GameOverrides& overrides) {
             if ((end == std::string_view::npos) != (k == week::PRIZE_LEVELS - 1)) good = false;
             double percent = 0;
             if (good &&
-                !DecimalAmount(text.substr(start, end == std::string_view::npos ? end : end - start), false, percent))
+                !ParseAmount(text.substr(start, end == std::string_view::npos ? end : end - start), false, -1, percent))
                 good = false;
             overrides.split[k] = percent / 100;
             sum += percent;
@@ -196,14 +170,11 @@ int ReadGameOptions(const GameOptions& options, GameOverrides& overrides) {
         overrides.hasSplit = true;
     }
     if (options.minPayout != nullptr) {
-        if (!DecimalAmount(options.minPayout, true, overrides.minPayout))
-            return UsageError(std::string("--min-payout takes an amount in kronor, 0 or more, not '") +
-                              ui::Printable(options.minPayout, 20) + "'");
+        if (!AmountOption("min-payout", options.minPayout, overrides.minPayout, status)) return status;
         overrides.hasMinPayout = true;
     }
-    if (options.jackpot != nullptr && !DecimalAmount(options.jackpot, true, overrides.jackpot))
-        return UsageError(std::string("--jackpot takes the kronor added to the 13-right pool, 0 or more, not '") +
-                          ui::Printable(options.jackpot, 20) + "'");
+    if (options.jackpot != nullptr && !AmountOption("jackpot", options.jackpot, overrides.jackpot, status))
+        return status;
     return 0;
 }
 
@@ -232,15 +203,8 @@ int WorthCommand(const WorthOptions& options) {
     if (options.weekFile == nullptr) return UsageError("worth takes --week FILE");
     long top = 0;
     if (options.top != nullptr) {
-        const std::string_view text = options.top;
-        bool good = !text.empty() && text.size() <= 4;
-        for (const char c : text) {
-            good = good && c >= '0' && c <= '9';
-            if (good) top = top * 10 + (c - '0');
-        }
-        if (!good || top < 1 || top > rows::MAX_ROWS)
-            return UsageError(std::string("--top takes a number of rows 1..1008, not '") +
-                              ui::Printable(options.top, 20) + "'");
+        int status = 0;
+        if (!CountOption("top", options.top, top, status)) return status;
         if (options.uploadFile != nullptr) return UsageError("--top lists rows of its own: no upload FILE with it");
     }
     GameOverrides overrides;

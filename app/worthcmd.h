@@ -44,9 +44,6 @@ int ReadGameOptions(const GameOptions& options, GameOverrides& overrides);
 bool WeekModel(const week::WeekRead& week, const char* fileName, const GameOverrides& overrides,
                week::WorthModel& model, int& status);
 
-// A decimal number 0 or more: digits with at most one decimal mark ('.', or
-// also ',' when `comma`), at most 12 digits in all.
-bool DecimalAmount(std::string_view text, bool comma, double& value);
 
 struct WorthOptions {
     const char* weekFile = nullptr;    // --week FILE

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -549,89 +550,125 @@ TEST_F(CommandLine, ReduceRefusesWhatNeedsMoreRowsThanASystemHolds) {
 TEST_F(CommandLine, UsageErrorsEndWithStatus2AndAUsageHint) {
     WriteAll(dir_ / "play1.pl1", RowFile(ROWS));
     const auto before = Folder();
-    const std::vector<std::vector<std::string>> cases = {
-        {"play"},
-        {"-x"},
-        {"--versions"},
-        {"--version", "extra"},
-        {"export", "rows.txt"},
-        {"export", "-o"},
-        {"export", "-o", "a.txt", "-o", "b.txt"},
-        {"export", "-q"},
-        {"odds"},
-        {"odds", "a.csv", "b.csv"},
-        {"odds", "-o", "a.csv"},
-        {"correct"},
-        {"correct", "1X2"},
-        {"correct", "1X21X1121X2X12"},
-        {"correct", "1X21X1121X2XA"},
-        {"correct", "1X21X1121X2X1", "rows.txt", "more.txt"},
-        {"week"},
-        {"week", "a.json", "b.json"},
-        {"week", "--targets", "a.json"},
-        {"odds", "a.csv", "--targets=yes"},
-        {"draw", "--rows", "1"},
-        {"draw", "--rows", "1009"},
-        {"draw", "--rows", "12a"},
-        {"draw", "--rows"},
-        {"draw", "--rows", "20", "--rows", "30"},
-        {"draw", "--week", "week.json"},
-        {"draw", "--max-winners", "2"},
-        {"draw", "--week", "week.json", "--max-winners", "0"},
-        {"draw", "--week", "week.json", "--max-winners", "-1"},
-        {"draw", "--week", "week.json", "--max-winners", "0.0001"},
-        {"draw", "20"},
-        {"rsystem", "6", "1X2,1X2,1X2,1X2,1X2,1X2,1,1,1,1,1,1,1"},
-        {"rsystem", "12", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1"},
-        {"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1,1,1,1,1,1,1"},      // 6 full covers
-        {"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,1,1,1,1,1"},      // 12 groups
-        {"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,1,1,1,1,1,1,1"},  // 14 groups
-        {"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X,1,1,1,1,1"},   // a half cover
-        {"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,,1,1,1,1,1"},
-        {"rsystem", "7"},
-        {"export", "--game", "lotto"},
-        {"export", "--game"},
-        {"reduce"},
-        {"reduce", "1X2,1,1"},
-        {"reduce", "1X2,1,1,1,1,1,1,1,1,1,1,1,1,1"},
-        {"reduce", "1X2,1,1,1,1,1,1,1,1,1,1,1,Y"},
-        {"reduce", "1X2,1,1,1,1,1,1,1,1,1,1,1,XX"},
-        {"reduce", "1X2,1,1,1,1,1,1,1,1,1,,1,1"},
-        {"reduce", "1,X,2,1,X,2,1,X,2,1,X,2,1"},
-        {"reduce", FOUR_FULL, "--guarantee", "9"},
-        {"reduce", FOUR_FULL, "--guarantee", "13"},
-        {"reduce", FOUR_FULL, "--guarantee=1l"},
-        {"reduce", FOUR_FULL, "--guarantee"},
-        {"reduce", FOUR_FULL, "--guarantee", "11", "--guarantee", "12"},
-        {"reduce", FOUR_FULL, FOUR_FULL},
-        {"reduce", FOUR_FULL, "-g", "12"},
-        {"worth"},
-        {"worth", "--week"},
-        {"worth", "--json", "up.txt"},
-        {"worth", "--week", "w.json", "--top", "0"},
-        {"worth", "--week", "w.json", "--top", "1009"},
-        {"worth", "--week", "w.json", "--top", "3", "up.txt"},
-        {"worth", "--week", "w.json", "a.txt", "b.txt"},
-        {"worth", "--week", "w.json", "--split", "50,50,10,0"},
-        {"worth", "--week", "w.json", "--split", "40,15,12"},
-        {"worth", "--week", "w.json", "--split", "40,15,12,25,8"},
-        {"worth", "--week", "w.json", "--return", "101"},
-        {"worth", "--week", "w.json", "--return", "-5"},
-        {"worth", "--week", "w.json", "--min-payout", "-5"},
-        {"draw", "--week", "w.json", "--min-return", "-1"},
-        {"draw", "--week", "w.json", "--min-return", "x"},
-        {"draw", "--min-return", "1"},
-        {"draw", "--week", "w.json", "--max-winners", "2", "--split", "40,15,12,25"},
-        // Standard input is read once: never both the draw file and the upload file.
-        {"correct", "--week", "-", "-"},
-        {"worth", "--week", "-", "-"},
+    struct Case {
+        std::vector<std::string> args;
+        std::string problem;  // the first line, after "radlot: "
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : std::string()));
-        const Outcome o = Run(args);
+    const std::vector<Case> cases = {
+        {{"play"}, "unknown command 'play'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--versions"}, "unknown option '--versions'"},
+        {{"--version", "extra"}, "'--version' takes no arguments"},
+        {{"export", "rows.txt"}, "export takes no FILE but through -o FILE"},
+        {{"export", "-o"}, "option '-o' needs a value"},
+        {{"export", "-o", "a.txt", "-o", "b.txt"}, "option --output given twice"},
+        {{"export", "-q"}, "unknown option '-q'"},
+        {{"odds"}, "odds takes one FILE"},
+        {{"odds", "a.csv", "b.csv"}, "odds takes one FILE"},
+        {{"odds", "-o", "a.csv"}, "unknown option '-o'"},
+        {{"correct"}, "correct takes a RESULT and maybe an upload FILE"},
+        {{"correct", "1X2"}, "a result is 13 signs 1, X or 2, such as 1X21X1121X2X1, not '1X2'"},
+        {{"correct", "1X21X1121X2X12"}, "a result is 13 signs 1, X or 2, such as 1X21X1121X2X1, not '1X21X1121X2X12'"},
+        {{"correct", "1X21X1121X2XA"}, "a result is 13 signs 1, X or 2, such as 1X21X1121X2X1, not '1X21X1121X2XA'"},
+        {{"correct", "1X21X1121X2X1", "rows.txt", "more.txt"}, "correct takes a RESULT and maybe an upload FILE"},
+        {{"week"}, "week takes one FILE, or --fetch"},
+        {{"week", "a.json", "b.json"}, "week takes one FILE, or --fetch"},
+        {{"week", "--targets", "a.json"}, "unknown option '--targets'"},
+        {{"odds", "a.csv", "--targets=yes"}, "unknown option '--targets=yes'"},
+        {{"draw", "--rows", "1"}, "--rows takes a number of rows, 2..1008, not '1'"},
+        {{"draw", "--rows", "1009"}, "--rows takes a number of rows, 2..1008, not '1009'"},
+        {{"draw", "--rows", "12a"}, "--rows takes a number of rows, 2..1008, not '12a'"},
+        {{"draw", "--rows"}, "option '--rows' needs a value"},
+        {{"draw", "--rows", "20", "--rows", "30"}, "option --rows given twice"},
+        {{"draw", "--week", "week.json"}, "--week FILE goes with --max-winners W or --min-return R (or both)"},
+        {{"draw", "--max-winners", "2"}, "--week FILE goes with --max-winners W or --min-return R (or both)"},
+        {{"draw", "--week", "week.json", "--max-winners", "0"},
+         "--max-winners takes the most expected 13-right winners of a row, above 0 with at most 3 decimals, not '0'"},
+        {{"draw", "--week", "week.json", "--max-winners", "-1"},
+         "--max-winners takes the most expected 13-right winners of a row, above 0 with at most 3 decimals, not '-1'"},
+        {{"draw", "--week", "week.json", "--max-winners", "0.0001"},
+         "--max-winners takes the most expected 13-right winners of a row, above 0 with at most 3 decimals, not "
+         "'0.0001'"},
+        {{"draw", "20"}, "draw takes no operands"},
+        {{"rsystem", "6", "1X2,1X2,1X2,1X2,1X2,1X2,1,1,1,1,1,1,1"},
+         "R takes the number of full covers, 7..11, not '6'"},
+        {{"rsystem", "12", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X2,1"},
+         "R takes the number of full covers, 7..11, not '12'"},
+        {{"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1,1,1,1,1,1,1"},
+         "R-7 takes 7 full covers 1X2; GUARDS has 6"},  // 6 full covers
+        {{"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,1,1,1,1,1"},
+         "GUARDS is 13 groups separated by commas, not 12"},  // 12 groups
+        {{"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,1,1,1,1,1,1,1"},
+         "GUARDS is 13 groups separated by commas, not 14"},  // 14 groups
+        {{"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,1X,1,1,1,1,1"},
+         "match 8: a half guard; an R-system takes a single 1, X or 2, or 1X2 for a full cover"},  // a half cover
+        {{"rsystem", "7", "1X2,1X2,1X2,1X2,1X2,1X2,1X2,,1,1,1,1,1"},
+         "match 8: '' is not 1 to 3 of the signs 1, X and 2"},
+        {{"rsystem", "7"}, "rsystem takes R and GUARDS"},
+        {{"export", "--game", "lotto"}, "--game is stryktipset or europatipset, not 'lotto'"},
+        {{"export", "--game"}, "option '--game' needs a value"},
+        {{"reduce"}, "reduce takes GUARDS: 13 groups such as 1X2,1,X2,1X2,2,..."},
+        {{"reduce", "1X2,1,1"}, "GUARDS is 13 groups separated by commas, not 3"},
+        {{"reduce", "1X2,1,1,1,1,1,1,1,1,1,1,1,1,1"}, "GUARDS is 13 groups separated by commas, not 14"},
+        {{"reduce", "1X2,1,1,1,1,1,1,1,1,1,1,1,Y"}, "match 13: 'Y' is no sign (1, X or 2)"},
+        {{"reduce", "1X2,1,1,1,1,1,1,1,1,1,1,1,XX"}, "match 13: the sign X twice"},
+        {{"reduce", "1X2,1,1,1,1,1,1,1,1,1,,1,1"}, "match 11: '' is not 1 to 3 of the signs 1, X and 2"},
+        {{"reduce", "1,X,2,1,X,2,1,X,2,1,X,2,1"}, "no match is guarded: a reduced system needs a half or full guard"},
+        {{"reduce", FOUR_FULL, "--guarantee", "9"}, "--guarantee takes the number right guaranteed, 10..12, not '9'"},
+        {{"reduce", FOUR_FULL, "--guarantee", "13"}, "--guarantee takes the number right guaranteed, 10..12, not '13'"},
+        {{"reduce", FOUR_FULL, "--guarantee=1l"}, "--guarantee takes the number right guaranteed, 10..12, not '1l'"},
+        {{"reduce", FOUR_FULL, "--guarantee"}, "option '--guarantee' needs a value"},
+        {{"reduce", FOUR_FULL, "--guarantee", "11", "--guarantee", "12"}, "option --guarantee given twice"},
+        {{"reduce", FOUR_FULL, FOUR_FULL}, "reduce takes GUARDS: 13 groups such as 1X2,1,X2,1X2,2,..."},
+        {{"reduce", FOUR_FULL, "-g", "12"}, "unknown option '-g'"},
+        {{"worth"}, "worth takes --week FILE"},
+        {{"worth", "--week"}, "option '--week' needs a value"},
+        {{"worth", "--json", "up.txt"}, "worth takes --week FILE"},
+        {{"worth", "--week", "w.json", "--top", "0"}, "--top takes a number of rows, 1..1008, not '0'"},
+        {{"worth", "--week", "w.json", "--top", "1009"}, "--top takes a number of rows, 1..1008, not '1009'"},
+        {{"worth", "--week", "w.json", "--top", "3", "up.txt"}, "--top lists rows of its own: no upload FILE with it"},
+        {{"worth", "--week", "w.json", "a.txt", "b.txt"}, "worth takes maybe an upload FILE"},
+        {{"worth", "--week", "w.json", "--split", "50,50,10,0"}, "--split 50,50,10,0 adds up to 110 %, above 100 %"},
+        {{"worth", "--week", "w.json", "--split", "40,15,12"},
+         "--split takes four percentages for 13, 12, 11 and 10 right, such as 40,15,12,25, not '40,15,12'"},
+        {{"worth", "--week", "w.json", "--split", "40,15,12,25,8"},
+         "--split takes four percentages for 13, 12, 11 and 10 right, such as 40,15,12,25, not '40,15,12,25,8'"},
+        {{"worth", "--week", "w.json", "--return", "101"},
+         "--return takes the percent of the net sale paid back, 0..100, not '101'"},
+        {{"worth", "--week", "w.json", "--return", "-5"},
+         "--return takes the percent of the net sale paid back, 0..100, not '-5'"},
+        {{"worth", "--week", "w.json", "--min-payout", "-5"},
+         "--min-payout takes the least payout per row in kronor, 0 or more, not '-5'"},
+        {{"draw", "--week", "w.json", "--min-return", "-1"},
+         "--min-return takes an amount in kronor per row, 0 or more, not '-1'"},
+        {{"draw", "--week", "w.json", "--min-return", "x"},
+         "--min-return takes an amount in kronor per row, 0 or more, not 'x'"},
+        {{"draw", "--min-return", "1"}, "--week FILE goes with --max-winners W or --min-return R (or both)"},
+        {{"draw", "--week", "w.json", "--max-winners", "2", "--split", "40,15,12,25"},
+         "--return, --split, --min-payout and --jackpot go with --min-return R"},
+        // Standard input is read once: never both the draw file and the upload file.
+        {{"correct", "--week", "-", "-"}, "standard input can be the draw file or the upload file, not both"},
+        {{"worth", "--week", "-", "-"}, "standard input can be the draw file or the upload file, not both"},
+    };
+    // The usage after the problem is the command's alone; before a command is
+    // known, the program's.
+    const std::set<std::string> commands = {"week",   "odds",   "draw",    "worth", "rsystem",
+                                            "reduce", "export", "correct", "season"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : std::string()));
+        const Outcome o = Run(c.args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
-        EXPECT_NE(o.err.find("Usage: radlot"), std::string::npos) << o.err;
+        const size_t firstEnd = o.err.find('\n');
+        EXPECT_EQ(o.err.substr(0, firstEnd), "radlot: " + c.problem);
+        const std::string usage = commands.count(c.args[0]) != 0 ? "Usage: radlot " + c.args[0] + " "
+                                                                 : "Usage: radlot [week | odds | draw | ";
+        EXPECT_EQ(o.err.compare(firstEnd + 1, usage.size(), usage), 0) << o.err;
+        for (const std::string& other : commands) {
+            if (other == c.args[0]) continue;
+            EXPECT_EQ(o.err.find("radlot " + other + " "), std::string::npos) << o.err;
+        }
+        EXPECT_TRUE(o.err.ends_with("Try 'radlot --help' for more.\n")) << o.err;
         EXPECT_EQ(Folder(), before);
     }
 }
@@ -745,7 +782,6 @@ TEST_F(CommandLine, HelpNamesEveryCommandAndVersionLeadsWithTheVersionLine) {
             EXPECT_NE(o.out.find(named), std::string::npos) << named;
         EXPECT_EQ(o.out.find('\x1b'), std::string::npos);  // no terminal set up
     }
-    EXPECT_EQ(Run({"odds", "--help"}).status, 0);
     for (const char* option : {"--version", "-V"}) {
         const Outcome o = Run({option});
         EXPECT_EQ(o.status, 0);
@@ -758,6 +794,73 @@ TEST_F(CommandLine, HelpNamesEveryCommandAndVersionLeadsWithTheVersionLine) {
     unsetenv("RADLOT_SIMD");
     EXPECT_EQ(capped.out.substr(0, capped.out.find('\n')).rfind("radlot 1.1 (scalar, ", 0), 0u) << capped.out;
     EXPECT_TRUE(Folder().empty());
+}
+
+// COMMAND --help is that command's help alone: its forms, each option with
+// what it takes, and no other command's; the odds command's in full.
+TEST_F(CommandLine, EachCommandsHelpIsItsOwn) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"week", {"--fetch", "--game GAME", "--draw N", "a draw number, 1..999999999"}},
+        {"odds", {"--targets"}},
+        {"draw",
+         {"--rows N", "a number of rows, 2..1008", "--max-winners W", "above 0 with at most 3 decimals",
+          "--min-return R", "--return P", "the percent of the net sale paid back, 0..100", "--split A,B,C,D",
+          "--min-payout K", "--jackpot KR"}},
+        {"worth", {"--week FILE", "--json", "--top N", "a number of rows, 1..1008", "GAME OPTIONS: --return P"}},
+        {"rsystem", {"R full covers (7..11)"}},
+        {"reduce", {"--guarantee G", "the number right guaranteed, 10..12"}},
+        {"export", {"-o, --output FILE", "--game GAME"}},
+        {"correct", {"--week FILE", "--result RESULT", "--fetch", "--json", "--game GAME", "--draw N"}},
+        {"season", {"--json"}},
+    };
+    for (const auto& [command, named] : commands) {
+        SCOPED_TRACE(command);
+        const Outcome o = Run({command, "--help"});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out.rfind("Usage: radlot " + command + " ", 0), 0u) << o.out;
+        for (const std::string& text : named) EXPECT_NE(o.out.find(text), std::string::npos) << text << "\n" << o.out;
+        for (const auto& other : commands) {
+            if (other.first == command) continue;
+            EXPECT_EQ(o.out.find("radlot " + other.first + " "), std::string::npos) << other.first << "\n" << o.out;
+        }
+    }
+    EXPECT_EQ(Run({"odds", "--help"}).out,
+              "Usage: radlot odds FILE [--targets]\n"
+              "                                read the week's percentages or decimal odds\n"
+              "                                of the 13 matches from FILE (- for standard\n"
+              "                                input) into ./play1.pl1; --targets also sets\n"
+              "                                the sign targets from them\n"
+              "\n"
+              "Options:\n"
+              "  --targets                     also set the sign targets from the odds\n"
+              "\n"
+              "Exit status: 0 done, 1 the data could not be used, 2 a usage error.\n");
+    EXPECT_EQ(Run({"odds", "-h", "a.csv"}).status, 0);  // the help before the operands' count
+    EXPECT_TRUE(Folder().empty());
+}
+
+// The manual page and the command line name the same options: each one the
+// command line takes is in radlot(1), and each one radlot(1) names is taken.
+TEST(CommandLineOptions, AreThoseOfTheManualPage) {
+    const std::string page = ReadAll(fs::path(RADLOT_SOURCE_DIR) / "doc" / "radlot.1");
+    // The page's source writes --min-payout as \-\-min\-payout.
+    std::string text;
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (page.compare(i, 2, "\\-") == 0) ++i;
+        text += page[i];
+    }
+    std::set<std::string> inPage;
+    const std::regex pattern(R"((^|[^\w-])(--[a-z]+(-[a-z]+)*|-[a-zA-Z])\b)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        inPage.insert((*it)[2]);
+    const std::vector<std::string> taken = app::CommandLineOptions();
+    for (const std::string& option : taken) EXPECT_EQ(inPage.count(option), 1u) << option << " is not in radlot(1)";
+    for (const std::string& option : inPage) {
+        if (!option.starts_with("--")) continue;
+        EXPECT_NE(std::find(taken.begin(), taken.end(), option), taken.end())
+            << option << " in radlot(1) is no option of the command line";
+    }
 }
 
 // ---- the week's commands ----
@@ -812,7 +915,7 @@ TEST_F(CommandLine, AWeekFromTheDrawFileToTheExport) {
     const std::string afterWeek = file;
     o = Run({"draw", "--rows", "1008"});
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("1008 rows drawn, Dragningar = "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("1008 rows drawn in "), std::string::npos) << o.out;
     file = ReadAll(dir_ / "play1.pl1");
     ASSERT_EQ(file.size(), 172u + 26u * 1008u);
     EXPECT_EQ(Get16(file, 0), 1008);

@@ -294,7 +294,7 @@ TEST_F(Fetch, UsageErrors) {
     };
     const Case cases[] = {
         {{"week", "--fetch", "--game", "bingo"}, "--game is stryktipset or europatipset, not 'bingo'"},
-        {{"week", "--fetch", "--draw", "x1"}, "--draw takes a draw number such as 4969, not 'x1'"},
+        {{"week", "--fetch", "--draw", "x1"}, "--draw takes a draw number, 1..999999999, not 'x1'"},
         {{"week", "--fetch", "week.json"}, "week --fetch takes no FILE: it saves the draw as GAME-N.json"},
         {{"week", "--draw", "4969"}, "--game and --draw go with --fetch"},
         {{"week"}, "week takes one FILE, or --fetch"},
