@@ -220,9 +220,43 @@ bool WithinLimit(const con::PageRequest& request, const std::string& name, size_
     return false;
 }
 
+// The week of a result settled in the season, as `radlot correct --week`
+// settles it: the copy of the rows the export kept for that draw, with the
+// operator's payouts. Nothing when no copy was kept; a note when it cannot be.
+void SettleKeptWeek(const week::ResultRead& read, const std::string& name) {
+    rows::Sign result[rows::MATCH_COUNT];
+    std::string kept;
+    std::string problem;
+    if (read.drawNumber <= 0 || !week::ResultRow(read, result)) return;
+    if (!app::KeptCopyToCorrect(read.productName, read.drawNumber, kept, problem)) {
+        con::ShowPageNote(problem + "; omgången förs inte in i säsongen.");
+        return;
+    }
+    if (kept.empty()) return;
+    std::vector<week::Row> rows;
+    int status = 0;
+    if (!app::RowsToCorrect(kept.c_str(), rows, status)) {
+        con::ShowPageNote(kept + " kan inte läsas; omgången förs inte in i säsongen.");
+        return;
+    }
+    // The price of a row is the draw file's when the week read is this one.
+    const uint64_t rowPrice =
+        Panel.read && Panel.week.drawNumber == read.drawNumber && Panel.week.hasRowPrice ? Panel.week.rowPrice : 100;
+    const week::RowsSettled settled = week::SettleRows(read, result, rows);
+    const week::SeasonWeek played =
+        week::SettledWeek(read.productName, read.drawNumber, week::CloseDay(read.regCloseTime), rows, result, rowPrice,
+                          settled.winningsOre, true);
+    if (app::RecordSettledWeek(played, true) == 0)
+        con::ShowPageNote("Resultatet är inläst från " + name + ": " + week::WeekName(played) +
+                          " är avgjord i säsongen med den verkliga utdelningen.");
+    else
+        con::ShowPageNote(week::WeekName(played) + " kunde inte föras in i säsongen.");
+}
+
 // The operator's result file, as `radlot correct --week` reads it: the rows
-// on the screen settled in the panel, and nothing of the system changed. The
-// week read before stays when it is of the same draw.
+// on the screen settled in the panel, nothing of the system changed, and the
+// week the export kept settled in the season. The week read before stays
+// when it is of the same draw.
 void ReadResult(const rows::RowSystem& sys, const std::string& name, const std::string& text) {
     week::ResultRead read = week::ReadResultText(text);
     if (!read.ok) {
@@ -238,6 +272,7 @@ void ReadResult(const rows::RowSystem& sys, const std::string& name, const std::
     UpdateWeekPanel(sys);
     con::ShowPageNote("Resultatet är inläst från " + name +
                       ": raderna på skärmen rättas med den verkliga utdelningen.");
+    SettleKeptWeek(Panel.result, name);
 }
 
 // The week from the operator's draw file, as `radlot week` reads it: the

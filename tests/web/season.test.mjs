@@ -133,3 +133,24 @@ test('the Säsong panel shows the weeks recorded: the table, the totals and the 
   // The record in the storage is as it was: reading never rewrites it.
   assert.match(await stored('/radlot/season/season.tsv'), /\nthis line was mended by hand\n/);
 });
+
+test('the operator\'s result file settles the week the export kept, with the real payouts', async () => {
+  // The result of draw 4876, the week exported above: the real file's
+  // outcomes and payouts with that draw's number.
+  const result = JSON.parse(readFileSync(join(root, 'tests/data/operator/stryktipset-4969-result.json'), 'utf8'));
+  result.result.drawNumber = 4876;
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#week')]);
+  await chooser.setFiles({ name: 'stryktipset-4876-result.json', mimeType: 'application/json',
+                           buffer: Buffer.from(JSON.stringify(result)) });
+  await noteSays('Stryktipset 4876 är avgjord i säsongen med den verkliga utdelningen.');
+  await seasonSays('Spelade veckor 4, avgjorda 4.');
+  let record = null;
+  for (let i = 0; i < 100 && !/\nstryktipset\t4876\t/.test(record ?? ''); ++i) {
+    await page.waitForTimeout(100);
+    record = await stored('/radlot/season/season.tsv');
+  }
+  // The week with its 12 rows and the operator's payouts; the damaged line kept in its place.
+  assert.match(record, /\nstryktipset\t4876\t[0-9-]*\t12\t12\.00\t[0-9]+(\t[0-9]+){4}\t[0-9]+\.[0-9]{2}\toperator\n/);
+  assert.match(record, /\nthis line was mended by hand\n/);
+  await page.focus('#screen');
+});
