@@ -38,7 +38,6 @@ namespace app {
 
 namespace {
 
-
 // Text of a value in hundredths or tenths, as "54.6".
 std::string Fixed(long value, int decimals) {
     char buffer[32];

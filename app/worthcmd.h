@@ -44,7 +44,6 @@ int ReadGameOptions(const GameOptions& options, GameOverrides& overrides);
 bool WeekModel(const week::WeekRead& week, const char* fileName, const GameOverrides& overrides,
                week::WorthModel& model, int& status);
 
-
 struct WorthOptions {
     const char* weekFile = nullptr;    // --week FILE
     const char* uploadFile = nullptr;  // the rows of this upload file instead of play1.pl1
