@@ -23,7 +23,7 @@ struct Held {
     char reset[MAX_RESET_BYTES];
 };
 Held HeldRecords[2];
-std::atomic<int> CurrentPrinter{-1};  // index of the record in force, -1: none
+std::atomic<int> CurrentRecord{-1};  // index of the record in force, -1: none
 static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
 
 struct sigaction OldActions[NSIG];
@@ -118,20 +118,20 @@ void InstallSignalHandlers() {
 
 bool HoldTerminal(int fd, const termios& modes, const char* reset, size_t length) {
     if (length > MAX_RESET_BYTES) return false;
-    const int current = CurrentPrinter.load();
+    const int current = CurrentRecord.load();
     Held& next = HeldRecords[current == 0 ? 1 : 0];
     next.fd = fd;
     next.modes = modes;
     next.length = length;
     if (length > 0) std::memcpy(next.reset, reset, length);
-    CurrentPrinter.store(current == 0 ? 1 : 0);
+    CurrentRecord.store(current == 0 ? 1 : 0);
     return true;
 }
 
-void ReleaseTerminal() { CurrentPrinter.store(-1); }
+void ReleaseTerminal() { CurrentRecord.store(-1); }
 
 bool RestoreHeldTerminal() {
-    const int current = CurrentPrinter.exchange(-1);
+    const int current = CurrentRecord.exchange(-1);
     if (current < 0) return false;
     const Held& h = HeldRecords[current];
     // The reset first, while output processing is still as the program set
