@@ -1,4 +1,4 @@
-// The page's half of the browser backend (platform/browser.cpp): it draws
+// The page's half of the browser backend (platform/web/browser.cpp): it draws
 // the 80 x 25 cells on a canvas, turns keys, buttons and taps into the
 // program's keys, keeps the working folder in the browser's storage, hands
 // the file buttons' files to the program and offers the program's files as

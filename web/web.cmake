@@ -15,7 +15,7 @@ target_compile_options(radlot_week PRIVATE -fexceptions)
 
 set(RADLOT_WEB_SHELL ${CMAKE_CURRENT_SOURCE_DIR}/web/shell.html)
 set(RADLOT_WEB_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js)
-add_executable(radlot_web app/mainweb.cpp platform/browser.cpp)
+add_executable(radlot_web app/mainweb.cpp platform/web/browser.cpp)
 target_compile_options(radlot_web PRIVATE -msimd128)
 target_link_libraries(radlot_web PRIVATE radlot_app)
 target_compile_definitions(radlot_web PRIVATE RADLOT_VERSION="${PROJECT_VERSION}")

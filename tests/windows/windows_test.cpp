@@ -18,7 +18,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "platform/winkeys.h"
+#include "platform/windows/winkeys.h"
 
 namespace {
 

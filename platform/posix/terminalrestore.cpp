@@ -4,7 +4,7 @@
 // The bytes a signal handler writes are prepared here, where curses may be
 // used, and handed to platform/signals, which keeps them where the handler
 // can reach them safely. Uses curses, the signal module and the backend's own
-// state (platform/terminalbackend.h).
+// state (platform/posix/terminalbackend.h).
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/terminalbackend.h"
 #include "platform/signals.h"
-#include "platform/terminalbackend.h"
 
 namespace con {
 

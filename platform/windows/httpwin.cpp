@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/http.h"
-#include "platform/wide.h"
+#include "platform/windows/wide.h"
 
 namespace http {
 

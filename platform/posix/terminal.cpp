@@ -1,7 +1,7 @@
 // The terminal backend: the 80 x 25 screen model shown in a real terminal
 // through ncursesw, keys read from it and turned into the program's codes.
 // This file starts and stops it and paces the presenting of the screen; the
-// object and its other parts are described in platform/terminalbackend.h.
+// object and its other parts are described in platform/posix/terminalbackend.h.
 // Uses curses, the console's screen model, the terminal check and the signal
 // module.
 #include "platform/terminal.h"
@@ -16,9 +16,9 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/posix/terminalbackend.h"
+#include "platform/posix/terminalcheck.h"
 #include "platform/signals.h"
-#include "platform/terminalbackend.h"
-#include "platform/terminalcheck.h"
 
 namespace con {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "platform/wide.h"
+#include "platform/windows/wide.h"
 
 namespace con {
 namespace {

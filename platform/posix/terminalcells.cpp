@@ -2,7 +2,7 @@
 // shows as in the terminal's locale, the DOS attributes as curses colours,
 // the diff that sends only changed cells, the notice shown while the window
 // is too small, and the last screen written as plain text at the end. Uses
-// curses and the backend's own state (platform/terminalbackend.h).
+// curses and the backend's own state (platform/posix/terminalbackend.h).
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/posix/terminalbackend.h"
 #include "platform/signals.h"
-#include "platform/terminalbackend.h"
 
 namespace con {
 namespace {

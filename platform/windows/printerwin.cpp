@@ -20,7 +20,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "platform/wide.h"
+#include "platform/windows/wide.h"
 
 namespace con {
 namespace {

@@ -2,7 +2,7 @@
 // them turned into the program's key codes by the key decoder (curses only
 // hands them over, and tells of a resize), the keys typed ahead, a resize,
 // and the keys typed while the too-small notice shows. Uses curses, the key
-// decoder and the backend's own state (platform/terminalbackend.h).
+// decoder and the backend's own state (platform/posix/terminalbackend.h).
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/keydecode.h"
-#include "platform/terminalbackend.h"
+#include "platform/posix/terminalbackend.h"
 
 namespace con {
 

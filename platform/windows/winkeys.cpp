@@ -1,5 +1,5 @@
 // The Windows console's key events as the program's key codes.
-#include "platform/winkeys.h"
+#include "platform/windows/winkeys.h"
 
 #include "platform/backend.h"
 #include "platform/keydecode.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/wide.h"
+#include "platform/windows/wide.h"
 
 namespace files {
 namespace {

@@ -1,5 +1,5 @@
 // The terminfo look-up of the terminal check. Uses curses and terminfo.
-#include "platform/terminalcheck.h"
+#include "platform/posix/terminalcheck.h"
 
 #include <curses.h>
 #include <term.h>

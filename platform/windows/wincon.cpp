@@ -24,7 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
-#include "platform/winkeys.h"
+#include "platform/windows/winkeys.h"
 
 namespace con {
 namespace {

@@ -1,4 +1,4 @@
-// The browser backend (see platform/browser.h). The program runs on the
+// The browser backend (see platform/web/browser.h). The program runs on the
 // page's one thread: a wait for a key, and a moment now and then during long
 // work, give the thread back to the browser (the build's Asyncify turns these
 // calls into pauses of the program), so that the page draws, takes keys and
@@ -6,7 +6,7 @@
 // the key decoder, code page 437 and the file module; everything of the
 // browser itself goes through the page's script (Module.radlotPage in
 // web/page.js).
-#include "platform/browser.h"
+#include "platform/web/browser.h"
 
 #include <emscripten.h>
 #include <spawn.h>
