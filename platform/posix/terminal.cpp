@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/terminaldevice.h"
 #include "platform/posix/terminalcheck.h"
+#include "platform/posix/terminaldevice.h"
 #include "platform/signals.h"
 
 namespace con {

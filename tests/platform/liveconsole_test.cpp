@@ -122,9 +122,7 @@ TEST(LiveConsoleTest, TooSmallNoticeIsCentredAndCutToTheWindow) {
          20,
          {"blank", "text 7,8 radlot needs a terminal of at least 80 x 25", "text 8,23 (now 60 x 20)", "text 9,30 ",
           "text 10,14 Make the window larger to go on,", "text 11,18 or press Ctrl-C to quit.", "flush 0"}},
-        {30,
-         3,
-         {"blank", "text 0,0 radlot needs a terminal of at ", "text 1,9 (now 30 x 3)", "text 2,15 ", "flush 0"}},
+        {30, 3, {"blank", "text 0,0 radlot needs a terminal of at ", "text 1,9 (now 30 x 3)", "text 2,15 ", "flush 0"}},
     };
     for (const Case& c : cases) {
         FakeDevice device;
@@ -155,12 +153,9 @@ TEST(LiveConsoleTest, CtrlCAtTheNoticeQuitsTwiceWithUnsavedRows) {
         std::string lastNotice;  // a line of the notice shown last ("" when it ended)
     };
     const Case cases[] = {
-        {false, {3}, true, ""},
-        {false, {'x', 27, 3}, true, ""},
-        {true, {3}, false, again},
-        {true, {3, 'x'}, false, notSaved},
-        {true, {3, 3}, true, ""},
-        {true, {3, 'x', 3}, false, again},
+        {false, {3}, true, ""},    {false, {'x', 27, 3}, true, ""},
+        {true, {3}, false, again}, {true, {3, 'x'}, false, notSaved},
+        {true, {3, 3}, true, ""},  {true, {3, 'x', 3}, false, again},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "unsaved " << c.unsaved << ", " << c.keys.size() << " keys");
