@@ -16,8 +16,8 @@ namespace {
 // The one console of the process, made on first use so that the device it
 // holds is there; static, so that it outlives every use.
 LiveConsole& Current() {
-    static LiveConsole console(os::SystemConsole());
-    return console;
+    static LiveConsole Console(os::SystemConsole());
+    return Console;
 }
 
 void RestoreAtExit() { os::SystemConsole().Restore(); }
