@@ -288,15 +288,15 @@ void WinConsole::LeaveScreenVisible(const ScreenState& s) {
     if (GetConsoleScreenBufferInfo(out_, &info) == 0) return;
     const int top = info.dwCursorPosition.Y - (lines - 1);
     if (top < 0) return;
-    static CHAR_INFO cells[SCREEN_LINES][SCREEN_COLUMNS];
+    static CHAR_INFO Cells[SCREEN_LINES][SCREEN_COLUMNS];
     for (int y = 0; y < lines; ++y)
         for (int x = 0; x < SCREEN_COLUMNS; ++x) {
             const Cell c = s.cells[first + y][x];
-            cells[y][x].Char.UnicodeChar = static_cast<WCHAR>(CP437_UNICODE[c.ch]);
-            cells[y][x].Attributes = AttributeOf(c.attr);
+            Cells[y][x].Char.UnicodeChar = static_cast<WCHAR>(CP437_UNICODE[c.ch]);
+            Cells[y][x].Attributes = AttributeOf(c.attr);
         }
     SMALL_RECT area{0, static_cast<SHORT>(top), static_cast<SHORT>(width - 1), static_cast<SHORT>(top + lines - 1)};
-    WriteConsoleOutputW(out_, &cells[0][0], COORD{SCREEN_COLUMNS, static_cast<SHORT>(lines)}, COORD{0, 0}, &area);
+    WriteConsoleOutputW(out_, &Cells[0][0], COORD{SCREEN_COLUMNS, static_cast<SHORT>(lines)}, COORD{0, 0}, &area);
     // Beside the screen in a wider buffer: nothing, in the user's colours.
     for (int y = top; y < top + lines && width < info.dwSize.X; ++y) {
         const DWORD rest = static_cast<DWORD>(info.dwSize.X - width);
