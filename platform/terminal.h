@@ -1,6 +1,6 @@
-// The terminal backend: the screen in a real terminal through ncursesw. Only
-// the program's entry point starts it. Uses the backend interface; curses
-// stays inside its source files.
+// The terminal backend: the screen in a real terminal (through ncursesw) or a
+// Windows console. Only the program's entry point starts it. Uses the backend
+// interface; the device's system calls stay inside its own folder.
 #pragma once
 
 #include "platform/backend.h"

@@ -2,7 +2,7 @@
 # place of the terminal), one static file, with its tables and help text
 # beside it, and the release zip build-windows/radlot-<version>-windows.zip
 # (scripts/windows builds both). The tests run under Wine (scripts/windows test).
-add_executable(radlot app/main.cpp platform/windows/wincon.cpp)
+add_executable(radlot app/main.cpp platform/terminal.cpp platform/windows/wincon.cpp)
 target_link_libraries(radlot PRIVATE radlot_app)
 
 # The files the program looks for in its own folder (RADLOT_SHARED_FILES,

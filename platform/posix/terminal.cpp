@@ -1,11 +1,8 @@
-// The terminal backend: the 80 x 25 screen model shown in a real terminal
-// through ncursesw, keys read from it and turned into the program's codes.
-// This file starts and stops it and paces the presenting of the screen; the
-// object and its other parts are described in platform/posix/terminalbackend.h.
-// Uses curses, the console's screen model, the terminal check and the signal
-// module.
-#include "platform/terminal.h"
-
+// The terminal as the console's device: the 80 x 25 screen shown in a real
+// terminal through ncursesw, keys read from it and turned into the program's
+// codes. This file starts it and reads the clock; the object and its other
+// parts are described in platform/posix/terminaldevice.h. Uses curses, the
+// terminal check and the signal module.
 #include <langinfo.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,18 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/posix/terminalbackend.h"
 #include "platform/posix/terminalcheck.h"
+#include "platform/posix/terminaldevice.h"
 #include "platform/signals.h"
 
 namespace con {
 namespace {
 
 // The one terminal of the process; static, so that it outlives every use.
-TerminalBackend CurrentTerminal;
-
-void RestoreAtExit() { CurrentTerminal.RestoreModes(); }
+TerminalDevice CurrentTerminal;
 
 }  // namespace
 
@@ -40,15 +34,9 @@ int64_t CoarseNowNs() {
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-void TerminalBackend::Touched(const ScreenState& screen) {
-    dirty_ = true;
-    // Work that never asks for keys still shows, at a bounded rate.
-    if ((++touches_ & 255u) == 0 && CoarseNowNs() - lastPresentNs_ >= PRESENT_INTERVAL_NS) PresentNow(screen, false);
-}
+int64_t TerminalDevice::NowNs() { return CoarseNowNs(); }
 
-int64_t TerminalBackend::Seconds() { return static_cast<int64_t>(time(nullptr)); }
-
-bool TerminalBackend::Start() {
+bool TerminalDevice::Open() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         std::fputs("radlot: standard input and output must be a terminal\n", stderr);
         return false;
@@ -74,8 +62,6 @@ bool TerminalBackend::Start() {
     }
     set_term(term_);
     active_ = true;
-    static bool AtExitSet = false;
-    if (!AtExitSet) AtExitSet = std::atexit(RestoreAtExit) == 0;
 
     raw();
     noecho();
@@ -93,19 +79,12 @@ bool TerminalBackend::Start() {
         for (short& p : line) p = -1;
     nextPair_ = 1;
     BuildGlyphs();
-    painter_.Forget();
     sentCursor_ = -1;
-    keys_.clear();
     bytes_.clear();
     HoldForSignals();
-    ResetScreen(0x07);
     return true;
 }
 
-Backend* StartTerminal() { return CurrentTerminal.Start() ? &CurrentTerminal : nullptr; }
-
-void StopTerminal() { CurrentTerminal.Finish(Screen()); }
-
-void SetUnsavedQuery(bool (*unsaved)()) { CurrentTerminal.SetUnsavedQuery(unsaved); }
-
 }  // namespace con
+
+os::ConsoleDevice& os::SystemConsole() { return con::CurrentTerminal; }

@@ -1,8 +1,8 @@
-// The terminal backend's cells and colours: what each code page 437 byte
-// shows as in the terminal's locale, the DOS attributes as curses colours,
-// the diff that sends only changed cells, the notice shown while the window
-// is too small, and the last screen written as plain text at the end. Uses
-// curses and the backend's own state (platform/posix/terminalbackend.h).
+// The terminal's cells and colours: what each code page 437 byte shows as in
+// the terminal's locale, the DOS attributes as curses colours, the cells and
+// cursor the screen painter sends, the text of the too-small notice, and the
+// last screen written as plain text at the end. Uses curses and the device's
+// own state (platform/posix/terminaldevice.h).
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
-#include "platform/posix/terminalbackend.h"
+#include "platform/posix/terminaldevice.h"
 #include "platform/signals.h"
 
 namespace con {
@@ -78,7 +78,7 @@ int BoxLines(uint8_t ch) {
     return ch >= 0xB3 && ch <= 0xDA ? BOX_LINES[ch - 0xB3] : 0;
 }
 
-void TerminalBackend::BuildGlyphs() {
+void TerminalDevice::BuildGlyphs() {
     for (int ch = 0; ch < 256; ++ch) {
         const auto c = static_cast<uint8_t>(ch);
         const auto wc = static_cast<wchar_t>(CP437_UNICODE[ch]);
@@ -97,7 +97,7 @@ void TerminalBackend::BuildGlyphs() {
     }
 }
 
-short TerminalBackend::PairFor(short fg, short bg) {
+short TerminalDevice::PairFor(short fg, short bg) {
     short& pair = pairs_[fg][bg];
     if (pair < 0) {
         if (nextPair_ < COLOR_PAIRS && nextPair_ < SHRT_MAX) {
@@ -110,13 +110,13 @@ short TerminalBackend::PairFor(short fg, short bg) {
     return pair;
 }
 
-void TerminalBackend::ColoursFor(uint8_t attr, attr_t& a, short& pair) {
+void TerminalDevice::ColoursFor(uint8_t attr, attr_t& a, short& pair) {
     const TerminalColour c = ColourOf(attr, palette_);
     a = (c.bold ? A_BOLD : A_NORMAL) | (c.reverse ? A_REVERSE : A_NORMAL);
     pair = palette_.colour ? PairFor(c.fg, c.bg) : 0;
 }
 
-void TerminalBackend::PutCell(int y, int x, Cell c) {
+void TerminalDevice::PutCell(int y, int x, Cell c) {
     attr_t a = A_NORMAL;
     short pair = 0;
     ColoursFor(c.attr, a, pair);
@@ -130,83 +130,45 @@ void TerminalBackend::PutCell(int y, int x, Cell c) {
     }
 }
 
-void TerminalBackend::Clear() {
+void TerminalDevice::Clear() {
     werase(stdscr);
     clearok(curscr, TRUE);
 }
 
-void TerminalBackend::PlaceCursor(int line, int column, bool visible) {
+void TerminalDevice::PlaceCursor(int line, int column, bool visible) {
     if (visible) wmove(stdscr, line, column);
     SetCursor(visible ? 1 : 0);
 }
 
-void TerminalBackend::Flush() {
+void TerminalDevice::Flush() {
     wnoutrefresh(stdscr);
     doupdate();
 }
 
-bool TerminalBackend::TooSmall() const { return LINES < SCREEN_LINES || COLS < SCREEN_COLUMNS; }
+bool TerminalDevice::TooSmall() const { return LINES < SCREEN_LINES || COLS < SCREEN_COLUMNS; }
 
-void TerminalBackend::SetCursor(int visibility) {
+void TerminalDevice::WindowSize(int& columns, int& lines) {
+    columns = COLS;
+    lines = LINES;
+}
+
+void TerminalDevice::SetCursor(int visibility) {
     if (visibility != sentCursor_) {
         curs_set(visibility);
         sentCursor_ = visibility;
     }
 }
 
-// The notice shown instead of the screen while the window is too small. It
-// says how to leave; with unsaved rows leaving takes Ctrl-C twice.
-void TerminalBackend::ShowTooSmall() {
+void TerminalDevice::BlankWindow() {
     werase(stdscr);
     SetCursor(0);
-    char size[64];
-    std::snprintf(size, sizeof size, "(now %d x %d)", COLS, LINES);
-    const char* text[6] = {"radlot needs a terminal of at least 80 x 25", size, ""};
-    int n = 3;
-    if (!Unsaved()) {
-        text[n++] = "Make the window larger to go on,";
-        text[n++] = "or press Ctrl-C to quit.";
-    } else if (!quitAsked_) {
-        text[n++] = "Make the window larger to go on.";
-        text[n++] = "The rows are not saved:";
-        text[n++] = "Ctrl-C twice quits without saving them.";
-    } else {
-        text[n++] = "Press Ctrl-C again to quit";
-        text[n++] = "WITHOUT saving the rows.";
-        text[n++] = "Any other key goes back.";
-    }
-    const int top = (LINES - n) / 2 > 0 ? (LINES - n) / 2 : 0;
-    for (int i = 0; i < n && top + i < LINES; ++i) {
-        const int len = static_cast<int>(std::strlen(text[i]));
-        const int x = COLS > len ? (COLS - len) / 2 : 0;
-        mvwaddnstr(stdscr, top + i, x, text[i], COLS);
-    }
-    wnoutrefresh(stdscr);
-    doupdate();
 }
 
-void TerminalBackend::PresentNow(const ScreenState& s, bool force) {
-    if (!active_) return;
-    dirty_ = false;
-    lastPresentNs_ = CoarseNowNs();
-    if (TooSmall()) {
-        if (!tooSmall_) {
-            // Keys typed ahead are not kept for a screen the user no longer sees.
-            keys_.clear();
-            quitAsked_ = false;
-        }
-        if (!tooSmall_ || force) ShowTooSmall();
-        tooSmall_ = true;
-        painter_.Forget();
-        return;
-    }
-    if (tooSmall_) force = true;
-    tooSmall_ = false;
-    quitAsked_ = false;
-    painter_.Paint(s, force, *this);
+void TerminalDevice::WriteText(int line, int column, std::string_view text) {
+    mvwaddnstr(stdscr, line, column, text.data(), static_cast<int>(text.size()));
 }
 
-std::string TerminalBackend::Sgr(uint8_t attr) const {
+std::string TerminalDevice::Sgr(uint8_t attr) const {
     const TerminalColour c = ColourOf(attr, palette_);
     char buf[32];
     if (!palette_.colour) {
@@ -219,7 +181,7 @@ std::string TerminalBackend::Sgr(uint8_t attr) const {
     return buf;
 }
 
-std::string TerminalBackend::PlainGlyph(uint8_t ch) const {
+std::string TerminalDevice::PlainGlyph(uint8_t ch) const {
     if (glyph_[ch] != 0) {
         char buf[MB_LEN_MAX];
         std::mbstate_t state{};
@@ -238,7 +200,7 @@ std::string TerminalBackend::PlainGlyph(uint8_t ch) const {
 // curses may have left the alternate screen: the last screen is written once
 // more as plain text, so that it stays visible after the program as it would
 // on DOS, and the cursor goes where the program left it for the prompt.
-void TerminalBackend::LeaveScreenVisible(const ScreenState& s, int rows) const {
+void TerminalDevice::LeaveScreenVisible(const ScreenState& s, int rows) const {
     std::string out = "\x1b[0m";
     for (int y = 0; y < SCREEN_LINES; ++y) {
         char pos[32];

@@ -1,10 +1,10 @@
-// The terminal backend giving the terminal back: at a normal end (the last
-// screen left visible), at Ctrl-C on the too-small notice, when the terminal
-// hangs up, and, through the signal module, when a signal ends the program.
-// The bytes a signal handler writes are prepared here, where curses may be
-// used, and handed to platform/signals, which keeps them where the handler
-// can reach them safely. Uses curses, the signal module and the backend's own
-// state (platform/posix/terminalbackend.h).
+// The terminal given back: at a normal end (the last screen left visible),
+// at Ctrl-C on the too-small notice, when the terminal hangs up, and, through
+// the signal module, when a signal ends the program. The bytes a signal
+// handler writes are prepared here, where curses may be used, and handed to
+// platform/signals, which keeps them where the handler can reach them safely.
+// Uses curses, the signal module and the device's own state
+// (platform/posix/terminaldevice.h).
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/terminalbackend.h"
+#include "platform/posix/terminaldevice.h"
 #include "platform/signals.h"
 
 namespace con {
 
-void TerminalBackend::RestoreModes() {
+void TerminalDevice::Restore() {
     if (!active_) return;
     active_ = false;
     endwin();
@@ -26,7 +26,7 @@ void TerminalBackend::RestoreModes() {
 
 // Appends a terminfo string, its padding ("$<5>") left out: a handler writes
 // the bytes as they are.
-void TerminalBackend::AppendCapability(const char* cap) {
+void TerminalDevice::AppendCapability(const char* cap) {
     if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
     for (const char* p = cap; *p != '\0'; ++p) {
         if (p[0] == '$' && p[1] == '<') {
@@ -44,7 +44,7 @@ void TerminalBackend::AppendCapability(const char* cap) {
 // here where curses may be used: colours and attributes reset, the cursor
 // shown at the bottom left, the alternate screen left. Made again after a
 // resize, since the bottom line moves.
-void TerminalBackend::HoldForSignals() {
+void TerminalDevice::HoldForSignals() {
     if (!haveStartModes_) return;
     reset_.clear();
     AppendCapability(tigetstr("op"));     // the terminal's own colours
@@ -57,41 +57,21 @@ void TerminalBackend::HoldForSignals() {
     HoldTerminal(STDOUT_FILENO, startModes_, reset_.data(), reset_.size());
 }
 
-void TerminalBackend::Finish(const ScreenState& s) {
+void TerminalDevice::Leave(const ScreenState* last) {
     if (!active_) return;
     const int rows = LINES;
-    const bool fits = !TooSmall();
-    RestoreModes();
+    Restore();
     std::fflush(stdout);
-    if (fits) LeaveScreenVisible(s, rows);
+    if (last != nullptr) LeaveScreenVisible(*last, rows);
 }
 
-void TerminalBackend::Exit(int status, const ScreenState& screen) {
-    KeepBeforeEnd();
-    Finish(screen);
-    TellLastWords();
-    std::exit(status);
-}
-
-// Ctrl-C at the notice: the terminal is given back and the program ends as
-// interrupted (status 130 in the shell), so that a script that started it
-// stops too.
-void TerminalBackend::QuitFromNotice() {
-    const bool unsaved = Unsaved();
-    // The user has chosen, twice, to quit without saving: nothing is kept.
-    SetLastWordsHook(nullptr);
-    RestoreModes();
-    std::fputs(unsaved ? "radlot: ended with Ctrl-C; the rows were not saved\n" : "radlot: ended with Ctrl-C\n",
-               stderr);
-    EndBySignal(SIGINT);
-    std::_Exit(130);
-}
-
-// The terminal has hung up: leave as on a hangup signal.
-void TerminalBackend::LostTerminal() {
-    KeepBeforeEnd();
-    RestoreModes();
-    TellLastWords();
+// Ctrl-C at the notice ends the program as interrupted (status 130 in the
+// shell); a hangup as its signal does.
+void TerminalDevice::End(os::ConsoleEnd why) {
+    if (why == os::ConsoleEnd::INTERRUPTED) {
+        EndBySignal(SIGINT);
+        std::_Exit(130);
+    }
     EndBySignal(SIGHUP);
     std::_Exit(1);
 }

@@ -6,24 +6,22 @@
 // and turned into the program's codes (platform/winkeys), the window and
 // buffer set to 80 x 25 at start and the user's own screen buffer, window and
 // modes given back at the end, with the last screen written into it as the
-// terminal backend leaves it in the terminal (a system-error box stays seen).
-// It answers the terminal backend's calls (platform/terminal.h), so the entry
-// point is the same on every system. Uses the console API, the console's
-// screen model, the key mapping and the signal module.
+// terminal leaves it in the terminal (a system-error box stays seen). It is
+// the console's device on Windows (platform/consoledevice.h): the live
+// console above it answers the terminal's calls, so the entry point is the
+// same on every system. Uses the console API, the key mapping and the signal
+// module.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <deque>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/consoledevice.h"
 #include "platform/cp437.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
 #include "platform/windows/winkeys.h"
 
 namespace con {
@@ -32,50 +30,52 @@ namespace {
 // Windows ends a process on Ctrl-C with this status; the program does the same.
 constexpr UINT INTERRUPTED_STATUS = 0xC000013A;
 
-class WinConsole final : public Backend {
+class WinConsole final : public os::ConsoleDevice {
 public:
-    bool PollKey(int& key) override;
-    int WaitKey(const ScreenState& screen) override;
-    void Present(const ScreenState& screen, bool force) override { PresentNow(screen, force); }
-    void Touched(const ScreenState& screen) override;
-    int64_t Seconds() override { return static_cast<int64_t>(std::time(nullptr)); }
-    int VideoMode() override { return 3; }
-    [[noreturn]] void Exit(int status, const ScreenState& screen) override;
-
-    bool Start();
+    bool Open() override;
+    bool Active() const override { return active_ != 0; }
     // Gives the console back; with `last`, that screen stays seen in the
     // user's own screen buffer (where the window can show it whole).
-    void Finish(const ScreenState* last = nullptr);
+    void Leave(const ScreenState* last) override;
     // Gives the user's screen buffer, window and modes back; safe to call more
     // than once, and from the thread of a console event. What is written
     // afterwards comes below the program's screen, never over it.
-    void RestoreModes() { GiveBack(nullptr); }
-    void SetUnsavedQuery(bool (*unsaved)()) { unsaved_ = unsaved; }
+    void Restore() override { GiveBack(nullptr); }
+    bool ScreenStays() const override { return follows_; }
+    [[noreturn]] void End(os::ConsoleEnd why) override;
+
+    void WindowSize(int& columns, int& lines) override;
+    bool TooSmall() const override { return tooSmallWindow_; }
+    void BlankWindow() override;
+    void WriteText(int line, int column, std::string_view text) override;
+    const char* WindowName() const override { return "console window"; }
+
+    os::ConsoleInput Read(bool wait, std::vector<int>& keys) override;
+
+    int64_t NowNs() override { return static_cast<int64_t>(GetTickCount64()) * 1'000'000; }
+    // Each present is a call to the console's host, which costs far more than
+    // a terminal's write (more again under Wine): half as often.
+    int64_t PresentIntervalNs() const override { return 50'000'000; }
+
+    // ---- PaintSink: the cells that changed, written as whole lines ----
+    void Clear() override {}
+    void PutCell(int line, int column, Cell cell) override;
+    void PlaceCursor(int line, int column, bool visible) override;
+    void Flush() override;
 
 private:
-    // At most this often while the program works without waiting for a key.
-    static constexpr ULONGLONG PRESENT_INTERVAL_MS = 50;
-    // The console is looked at for keys no more often than this by PollKey:
-    // each look is a call to the console's host, which costs the better part
-    // of a millisecond (far more under Wine), and a long scan polls often.
-    static constexpr size_t MAX_QUEUED_KEYS = 32;
+    // A key held down comes at most this many times from one event, and the
+    // reading thread keeps at most this many keys the program has not taken.
+    static constexpr WORD MAX_REPEAT = 32;
+    static constexpr size_t MAX_READ_AHEAD = 128;
 
-    void PresentNow(const ScreenState& s, bool force);
     // Gives the console back once (false when it was already given back);
     // with `last`, that screen stays seen.
     bool GiveBack(const ScreenState* last);
     void LeaveScreenVisible(const ScreenState& s);
-    void ShowTooSmall();
-    bool TooSmall() const { return tooSmallWindow_; }
     void LearnSize();
     void FitScreen();
-    void PlaceCursor(const ScreenState& s);
     static DWORD WINAPI ReadLoop(void* self);
-    void TakeInput();
-    void Queue(int key);
-    void NoticeKey(int key);
-    bool Unsaved() const { return unsaved_ != nullptr && unsaved_(); }
-    [[noreturn]] void QuitFromNotice();
 
     HANDLE in_ = INVALID_HANDLE_VALUE;
     HANDLE out_ = INVALID_HANDLE_VALUE;     // the user's screen buffer
@@ -91,15 +91,16 @@ private:
     volatile LONG active_ = 0;
 
     CHAR_INFO sent_[SCREEN_LINES][SCREEN_COLUMNS] = {};
-    bool known_ = false;  // sent_ is what the console shows
+    int top_ = SCREEN_LINES;  // the lines changed since the last flush
+    int bottom_ = -1;
+    // The cursor as the painter placed it last (0-based), and as sent.
+    int cursorLine_ = -1, cursorColumn_ = -1;
+    bool cursorWanted_ = false;
     int sentCursorX_ = -1, sentCursorY_ = -1;
     DWORD sentCursorSize_ = 0;
     int sentCursorVisible_ = -1;
-    bool tooSmall_ = false;        // the notice is shown
     bool tooSmallWindow_ = false;  // the window, as last told, cannot show the screen
-    bool dirty_ = false;
-    unsigned touches_ = 0;
-    ULONGLONG lastPresentMs_ = 0;
+    COORD noticeOrigin_{0, 0};     // the window's top left while the notice shows
     // What the reading thread has read and the program not yet taken.
     CRITICAL_SECTION inputLock_{};
     HANDLE inputReady_ = nullptr;  // set while there is something to take
@@ -108,15 +109,11 @@ private:
     bool resized_ = false;
     bool lost_ = false;  // the console is gone
     bool reading_ = false;
-    std::deque<int> keys_;
-    bool (*unsaved_)() = nullptr;
-    bool quitAsked_ = false;
 };
 
 WinConsole CurrentConsole;
 
-void RestoreForEvent() { CurrentConsole.RestoreModes(); }
-void RestoreAtExit() { CurrentConsole.RestoreModes(); }
+void RestoreForEvent() { CurrentConsole.Restore(); }
 
 WORD AttributeOf(uint8_t attr) {
     // The DOS attribute bits (blue, green, red, intensity; the same for the
@@ -126,7 +123,7 @@ WORD AttributeOf(uint8_t attr) {
 
 }  // namespace
 
-bool WinConsole::Start() {
+bool WinConsole::Open() {
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     out_ = GetStdHandle(STD_OUTPUT_HANDLE);
     if (GetConsoleMode(in_, &inMode_) == 0 || GetConsoleMode(out_, &outMode_) == 0 ||
@@ -157,25 +154,20 @@ bool WinConsole::Start() {
     follows_ = GetConsoleMode(out_, &seen) != 0 && seen == screenMode;
     InterlockedExchange(&active_, 1);
     HoldTerminal(RestoreForEvent);
-    static bool AtExitSet = false;
-    if (!AtExitSet) AtExitSet = std::atexit(RestoreAtExit) == 0;
     FitScreen();
-    known_ = false;
-    keys_.clear();
     if (!reading_) {
         InitializeCriticalSection(&inputLock_);
         inputReady_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         DWORD id = 0;
         const HANDLE thread = CreateThread(nullptr, 0, ReadLoop, this, 0, &id);
         if (inputReady_ == nullptr || thread == nullptr) {
-            RestoreModes();
+            Restore();
             std::fputs("radlot: cannot read the keys of this console\n", stderr);
             return false;
         }
         CloseHandle(thread);
         reading_ = true;
     }
-    ResetScreen(0x07);
     return true;
 }
 
@@ -196,8 +188,8 @@ DWORD WINAPI WinConsole::ReadLoop(void* self) {
                 const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
                 const int key =
                     WinKey(k.wVirtualKeyCode, static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState);
-                for (WORD n = 0; key >= 0 && n < (k.wRepeatCount > 0 ? k.wRepeatCount : 1) && n < MAX_QUEUED_KEYS; ++n)
-                    if (c->readKeys_.size() < 4 * MAX_QUEUED_KEYS) c->readKeys_.push_back(key);
+                for (WORD n = 0; key >= 0 && n < (k.wRepeatCount > 0 ? k.wRepeatCount : 1) && n < MAX_REPEAT; ++n)
+                    if (c->readKeys_.size() < MAX_READ_AHEAD) c->readKeys_.push_back(key);
             }
         }
         InterlockedExchange(&c->hasInput_, 1);
@@ -263,15 +255,15 @@ bool WinConsole::GiveBack(const ScreenState* last) {
     return true;
 }
 
-void WinConsole::Finish(const ScreenState* last) {
-    const bool shown = last != nullptr && active_ != 0 && !TooSmall();
-    // Where the program's buffer is the one that stays, the last screen is
-    // shown in it whole (a system-error box may not have been shown yet).
-    if (shown && follows_) PresentNow(*last, true);
-    if (GiveBack(shown ? last : nullptr) && shown && !follows_) LeaveScreenVisible(*last);
+void WinConsole::Leave(const ScreenState* last) {
+    if (GiveBack(last) && last != nullptr && !follows_) LeaveScreenVisible(*last);
     if (screen_ != INVALID_HANDLE_VALUE && !follows_) CloseHandle(screen_);
     screen_ = INVALID_HANDLE_VALUE;
 }
+
+// Windows ends a process on Ctrl-C with its own status; the program does the
+// same. A console that is gone ends it with 1.
+void WinConsole::End(os::ConsoleEnd why) { ExitProcess(why == os::ConsoleEnd::INTERRUPTED ? INTERRUPTED_STATUS : 1); }
 
 // The last screen written into the user's own screen buffer below what is
 // there, the buffer scrolled as printed text scrolls it, and the cursor put
@@ -296,15 +288,15 @@ void WinConsole::LeaveScreenVisible(const ScreenState& s) {
     if (GetConsoleScreenBufferInfo(out_, &info) == 0) return;
     const int top = info.dwCursorPosition.Y - (lines - 1);
     if (top < 0) return;
-    static CHAR_INFO cells[SCREEN_LINES][SCREEN_COLUMNS];
+    static CHAR_INFO Cells[SCREEN_LINES][SCREEN_COLUMNS];
     for (int y = 0; y < lines; ++y)
         for (int x = 0; x < SCREEN_COLUMNS; ++x) {
             const Cell c = s.cells[first + y][x];
-            cells[y][x].Char.UnicodeChar = static_cast<WCHAR>(CP437_UNICODE[c.ch]);
-            cells[y][x].Attributes = AttributeOf(c.attr);
+            Cells[y][x].Char.UnicodeChar = static_cast<WCHAR>(CP437_UNICODE[c.ch]);
+            Cells[y][x].Attributes = AttributeOf(c.attr);
         }
     SMALL_RECT area{0, static_cast<SHORT>(top), static_cast<SHORT>(width - 1), static_cast<SHORT>(top + lines - 1)};
-    WriteConsoleOutputW(out_, &cells[0][0], COORD{SCREEN_COLUMNS, static_cast<SHORT>(lines)}, COORD{0, 0}, &area);
+    WriteConsoleOutputW(out_, &Cells[0][0], COORD{SCREEN_COLUMNS, static_cast<SHORT>(lines)}, COORD{0, 0}, &area);
     // Beside the screen in a wider buffer: nothing, in the user's colours.
     for (int y = top; y < top + lines && width < info.dwSize.X; ++y) {
         const DWORD rest = static_cast<DWORD>(info.dwSize.X - width);
@@ -317,23 +309,35 @@ void WinConsole::LeaveScreenVisible(const ScreenState& s) {
     SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(x), static_cast<SHORT>(top + y)});
 }
 
-void WinConsole::Exit(int status, const ScreenState& screen) {
-    KeepBeforeEnd();
-    Finish(&screen);
-    TellLastWords();
-    std::exit(status);
+void WinConsole::PutCell(int line, int column, Cell cell) {
+    CHAR_INFO& c = sent_[line][column];
+    c.Char.UnicodeChar = static_cast<WCHAR>(CP437_UNICODE[cell.ch]);
+    c.Attributes = AttributeOf(cell.attr);
+    if (line < top_) top_ = line;
+    if (line > bottom_) bottom_ = line;
 }
 
-void WinConsole::Touched(const ScreenState& screen) {
-    dirty_ = true;
-    if ((++touches_ & 255u) == 0 && GetTickCount64() - lastPresentMs_ >= PRESENT_INTERVAL_MS) PresentNow(screen, false);
+void WinConsole::PlaceCursor(int line, int column, bool visible) {
+    cursorLine_ = line;
+    cursorColumn_ = column;
+    cursorWanted_ = visible;
 }
 
-void WinConsole::PlaceCursor(const ScreenState& s) {
+// The lines that changed, written as one rectangle from the first to the
+// last, then the cursor: where the painter put it, in the shape the program
+// gave it.
+void WinConsole::Flush() {
+    if (bottom_ >= 0) {
+        SMALL_RECT area{0, static_cast<SHORT>(top_), SCREEN_COLUMNS - 1, static_cast<SHORT>(bottom_)};
+        WriteConsoleOutputW(screen_, &sent_[top_][0], COORD{SCREEN_COLUMNS, static_cast<SHORT>(bottom_ - top_ + 1)},
+                            COORD{0, 0}, &area);
+    }
+    top_ = SCREEN_LINES;
+    bottom_ = -1;
     uint8_t start = 6;
     uint8_t end = 7;
     GetCursorShape(start, end);
-    const bool visible = s.cursorVisible && (start & 0x20) == 0 && start <= end;
+    const bool visible = cursorWanted_ && (start & 0x20) == 0 && start <= end;
     // The scan lines of a character cell (0..7) as the share of it filled.
     DWORD size = visible ? static_cast<DWORD>((end - start + 1) * 100 / 8) : sentCursorSize_;
     if (size < 1) size = 1;
@@ -344,77 +348,24 @@ void WinConsole::PlaceCursor(const ScreenState& s) {
         sentCursorVisible_ = visible ? 1 : 0;
         sentCursorSize_ = size;
     }
-    if (visible && (s.cursorX != sentCursorX_ || s.cursorY != sentCursorY_)) {
-        SetConsoleCursorPosition(screen_, COORD{static_cast<SHORT>(s.cursorX - 1), static_cast<SHORT>(s.cursorY - 1)});
-        sentCursorX_ = s.cursorX;
-        sentCursorY_ = s.cursorY;
+    if (visible && (cursorColumn_ != sentCursorX_ || cursorLine_ != sentCursorY_)) {
+        SetConsoleCursorPosition(screen_, COORD{static_cast<SHORT>(cursorColumn_), static_cast<SHORT>(cursorLine_)});
+        sentCursorX_ = cursorColumn_;
+        sentCursorY_ = cursorLine_;
     }
 }
 
-void WinConsole::PresentNow(const ScreenState& s, bool force) {
-    if (active_ == 0) return;
-    dirty_ = false;
-    lastPresentMs_ = GetTickCount64();
-    if (TooSmall()) {
-        if (!tooSmall_) {
-            keys_.clear();
-            quitAsked_ = false;
-        }
-        if (!tooSmall_ || force) ShowTooSmall();
-        tooSmall_ = true;
-        known_ = false;
-        return;
-    }
-    if (tooSmall_) force = true;
-    tooSmall_ = false;
-    quitAsked_ = false;
-    if (!known_) force = true;
-    // The lines that changed, written as one rectangle from the first to the last.
-    int top = SCREEN_LINES;
-    int bottom = -1;
-    for (int y = 0; y < SCREEN_LINES; ++y)
-        for (int x = 0; x < SCREEN_COLUMNS; ++x) {
-            CHAR_INFO c{};
-            c.Char.UnicodeChar = static_cast<WCHAR>(CP437_UNICODE[s.cells[y][x].ch]);
-            c.Attributes = AttributeOf(s.cells[y][x].attr);
-            if (force || c.Char.UnicodeChar != sent_[y][x].Char.UnicodeChar || c.Attributes != sent_[y][x].Attributes) {
-                sent_[y][x] = c;
-                if (y < top) top = y;
-                bottom = y;
-            }
-        }
-    if (bottom >= 0) {
-        SMALL_RECT area{0, static_cast<SHORT>(top), SCREEN_COLUMNS - 1, static_cast<SHORT>(bottom)};
-        WriteConsoleOutputW(screen_, &sent_[top][0], COORD{SCREEN_COLUMNS, static_cast<SHORT>(bottom - top + 1)},
-                            COORD{0, 0}, &area);
-    }
-    known_ = true;
-    PlaceCursor(s);
-}
-
-// The notice shown instead of the screen while the window is too small; it
-// says how to leave, and with unsaved rows leaving takes Ctrl-C twice.
-void WinConsole::ShowTooSmall() {
+void WinConsole::WindowSize(int& columns, int& lines) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(screen_, &info);
-    const int w = info.srWindow.Right - info.srWindow.Left + 1;
-    const int h = info.srWindow.Bottom - info.srWindow.Top + 1;
-    char size[64];
-    std::snprintf(size, sizeof size, "(now %d x %d)", w, h);
-    const char* text[6] = {"radlot needs a console window of at least 80 x 25", size, ""};
-    int n = 3;
-    if (!Unsaved()) {
-        text[n++] = "Make the window larger to go on,";
-        text[n++] = "or press Ctrl-C to quit.";
-    } else if (!quitAsked_) {
-        text[n++] = "Make the window larger to go on.";
-        text[n++] = "The rows are not saved:";
-        text[n++] = "Ctrl-C twice quits without saving them.";
-    } else {
-        text[n++] = "Press Ctrl-C again to quit";
-        text[n++] = "WITHOUT saving the rows.";
-        text[n++] = "Any other key goes back.";
-    }
+    columns = info.srWindow.Right - info.srWindow.Left + 1;
+    lines = info.srWindow.Bottom - info.srWindow.Top + 1;
+}
+
+void WinConsole::BlankWindow() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(screen_, &info);
+    noticeOrigin_ = COORD{info.srWindow.Left, info.srWindow.Top};
     DWORD written = 0;
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
     FillConsoleOutputCharacterW(screen_, L' ', cells, COORD{0, 0}, &written);
@@ -422,99 +373,39 @@ void WinConsole::ShowTooSmall() {
     CONSOLE_CURSOR_INFO hidden{sentCursorSize_ > 0 ? sentCursorSize_ : 25, FALSE};
     SetConsoleCursorInfo(screen_, &hidden);
     sentCursorVisible_ = 0;
-    const int top = (h - n) / 2 > 0 ? (h - n) / 2 : 0;
-    for (int i = 0; i < n && top + i < h; ++i) {
-        const int len = static_cast<int>(std::strlen(text[i]));
-        const int shown = len < w ? len : w;
-        const int x = w > len ? (w - len) / 2 : 0;
-        WCHAR wide[80];
-        for (int k = 0; k < shown && k < 80; ++k) wide[k] = static_cast<WCHAR>(text[i][k]);
-        WriteConsoleOutputCharacterW(
-            screen_, wide, static_cast<DWORD>(shown < 80 ? shown : 80),
-            COORD{static_cast<SHORT>(info.srWindow.Left + x), static_cast<SHORT>(info.srWindow.Top + top + i)},
-            &written);
-    }
+    cursorWanted_ = false;
 }
 
-void WinConsole::NoticeKey(int key) {
-    if (key == 3 && (quitAsked_ || !Unsaved())) QuitFromNotice();
-    const bool asked = key == 3;
-    if (asked != quitAsked_) {
-        quitAsked_ = asked;
-        ShowTooSmall();
-    }
+void WinConsole::WriteText(int line, int column, std::string_view text) {
+    WCHAR wide[SCREEN_COLUMNS];
+    const size_t shown = text.size() < SCREEN_COLUMNS ? text.size() : SCREEN_COLUMNS;
+    for (size_t k = 0; k < shown; ++k) wide[k] = static_cast<WCHAR>(static_cast<unsigned char>(text[k]));
+    DWORD written = 0;
+    WriteConsoleOutputCharacterW(
+        screen_, wide, static_cast<DWORD>(shown),
+        COORD{static_cast<SHORT>(noticeOrigin_.X + column), static_cast<SHORT>(noticeOrigin_.Y + line)}, &written);
 }
 
-void WinConsole::QuitFromNotice() {
-    const bool unsaved = Unsaved();
-    SetLastWordsHook(nullptr);
-    Finish();
-    std::fputs(unsaved ? "radlot: ended with Ctrl-C; the rows were not saved\n" : "radlot: ended with Ctrl-C\n",
-               stderr);
-    std::fflush(stderr);
-    ExitProcess(INTERRUPTED_STATUS);
-}
-
-void WinConsole::Queue(int key) {
-    if (key < 0) return;
-    if (tooSmall_) {
-        NoticeKey(key);
-        return;
-    }
-    if (keys_.size() < MAX_QUEUED_KEYS) keys_.push_back(key);
-}
-
-// Takes what the reading thread has read: the keys into the program's queue,
-// a change of the window's size, a console that is gone.
-void WinConsole::TakeInput() {
+// Takes what the reading thread has read: the keys, a change of the window's
+// size (the screen fitted to it again), a console that is gone. wait: first
+// waits until the thread has something.
+os::ConsoleInput WinConsole::Read(bool wait, std::vector<int>& keys) {
+    os::ConsoleInput in;
+    if (wait && hasInput_ == 0) WaitForSingleObject(inputReady_, INFINITE);
+    if (hasInput_ == 0) return in;
     EnterCriticalSection(&inputLock_);
-    std::vector<int> keys;
-    keys.swap(readKeys_);
-    const bool resized = resized_;
-    const bool lost = lost_;
+    keys.insert(keys.end(), readKeys_.begin(), readKeys_.end());
+    readKeys_.clear();
+    in.resized = resized_;
+    in.lost = lost_;
     resized_ = false;
     InterlockedExchange(&hasInput_, 0);
     ResetEvent(inputReady_);
     LeaveCriticalSection(&inputLock_);
-    if (lost) {
-        // The console is gone: leave as on its closing.
-        KeepBeforeEnd();
-        Finish();
-        TellLastWords();
-        ExitProcess(1);
-    }
-    if (resized) {
-        FitScreen();
-        PresentNow(Screen(), true);
-    }
-    for (const int key : keys) Queue(key);
+    if (in.resized && !in.lost) FitScreen();
+    return in;
 }
-
-bool WinConsole::PollKey(int& key) {
-    if (dirty_ && GetTickCount64() - lastPresentMs_ >= PRESENT_INTERVAL_MS) PresentNow(Screen(), false);
-    if (hasInput_ != 0) TakeInput();
-    if (tooSmall_ || keys_.empty()) return false;
-    key = keys_.front();
-    keys_.pop_front();
-    return true;
-}
-
-int WinConsole::WaitKey(const ScreenState& screen) {
-    PresentNow(screen, false);
-    for (;;) {
-        if (hasInput_ != 0) TakeInput();
-        if (!tooSmall_ && !keys_.empty()) break;
-        WaitForSingleObject(inputReady_, INFINITE);
-    }
-    const int key = keys_.front();
-    keys_.pop_front();
-    return key;
-}
-
-Backend* StartTerminal() { return CurrentConsole.Start() ? &CurrentConsole : nullptr; }
-
-void StopTerminal() { CurrentConsole.Finish(&Screen()); }
-
-void SetUnsavedQuery(bool (*unsaved)()) { CurrentConsole.SetUnsavedQuery(unsaved); }
 
 }  // namespace con
+
+os::ConsoleDevice& os::SystemConsole() { return con::CurrentConsole; }
