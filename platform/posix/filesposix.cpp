@@ -1,5 +1,8 @@
-// The file module: every open, read and write of a file the program makes.
-// Uses the operating system only (POSIX calls); nothing of the program.
+// The file module on POSIX systems (and in the browser's C library): every
+// open, read and write of a file the program makes, and the primitives under
+// the shared read and write loops (fileio.cpp). Uses the operating system
+// only (POSIX calls); nothing of the program.
+#include "platform/fileio.h"
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -18,24 +21,41 @@
 #include <vector>
 
 namespace files {
+
+// ---- the primitives under the shared loops (fileio.h) ----
+
+namespace io {
+
+long ReadSome(Handle h, uint8_t* buffer, size_t size) {
+    for (;;) {
+        const ssize_t n = read(h, buffer, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+long WriteSome(Handle h, const uint8_t* data, size_t size) {
+    for (;;) {
+        const ssize_t n = write(h, data, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+bool CloseOs(Handle h) {
+    // On Linux the descriptor is gone even when close reports EINTR.
+    return close(h) == 0 || errno == EINTR;
+}
+
+void EndPartWay(Fault fault, int sig) { raise(fault == FAULT_KILL ? SIGKILL : sig); }
+
+}  // namespace io
+
 namespace {
 
-Fault CurrentFault = FAULT_NONE;
-size_t AfterBytes = 0;
-int FaultSignal = SIGTERM;
+using io::Injected;
+using io::ReadHandle;
+using io::WriteAll;
 
-// How many bytes the next read or write may move, after the injected faults:
-// 0 means the step fails here.
-size_t Allowed(Fault fault, size_t done, size_t want) {
-    if (CurrentFault != fault) return want;
-    if (done >= AfterBytes) return 0;
-    return want < AfterBytes - done ? want : AfterBytes - done;
-}
-
-bool CloseFd(int fd) {
-    // On Linux the descriptor is gone even when close reports EINTR.
-    return close(fd) == 0 || errno == EINTR;
-}
+bool CloseFd(int fd) { return io::CloseOs(fd); }
 
 // Closes fd after a failure without changing errno, which tells the cause.
 void CloseKeepingErrno(int fd) {
@@ -53,89 +73,26 @@ int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
 }
 
 // Opens a regular file for reading without waiting, then lets it wait as a
-// plain descriptor does. Anything that is not a regular file is refused as a
-// file that is not there would be; -1 then.
+// plain descriptor does. Anything that is not a regular file is there but
+// cannot be opened as one: -1 with EISDIR for a folder, EACCES for the rest
+// (a pipe, a device, a socket), as on Windows.
 int OpenRegularFd(const char* name) {
     const int fd = OpenRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat info {};
+    const bool known = fstat(fd, &info) == 0;
     const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    if (!known || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        int error = errno;
+        if (known && !S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
         close(fd);
-        errno = ENOENT;
+        errno = error;
         return -1;
     }
     return fd;
 }
 
 Result OpenFailure() { return errno == ENOENT ? MISSING : CANNOT_OPEN; }
-
-// Reads up to limit bytes into buffer until the end of the file; got is what
-// came. False (errno set) when reading stopped with an error: EAGAIN too, from
-// a pipe that does not wait and whose writer has not written.
-bool ReadInto(int fd, uint8_t* buffer, size_t limit, size_t& got) {
-    got = 0;
-    while (got < limit) {
-        const size_t want = Allowed(FAULT_READ, got, limit - got);
-        if (want == 0) {
-            errno = EIO;
-            return false;
-        }
-        const ssize_t n = read(fd, buffer + got, want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Reads the first limit bytes of fd into out; close: the descriptor is ours
-// to close, and a failed close is reported.
-Result ReadFd(int fd, size_t limit, std::vector<uint8_t>& out, bool closeIt) {
-    out.resize(limit);
-    size_t got = 0;
-    const bool read = ReadInto(fd, out.data(), limit, got);
-    const int readErrno = errno;
-    out.resize(got);
-    const bool closed = !closeIt || (CloseFd(fd) && CurrentFault != FAULT_READ_CLOSE);
-    if (!read) {
-        errno = readErrno;
-        return READ_FAILED;
-    }
-    return closed ? DONE : CLOSE_FAILED;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        if (CurrentFault == FAULT_KILL && done >= AfterBytes) raise(SIGKILL);
-        if (CurrentFault == FAULT_SIGNAL && done >= AfterBytes) {
-            CurrentFault = FAULT_NONE;
-            raise(FaultSignal);
-        }
-        size_t want = Allowed(FAULT_KILL, done, size - done);
-        want = Allowed(FAULT_SIGNAL, done, want);
-        want = Allowed(FAULT_WRITE, done, want);
-        if (want == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        const ssize_t n = write(fd, data + done, want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The directory entry of a rename is on the disk only after its directory is.
 // Done where the system lets us: a folder the user may write but not read
@@ -158,7 +115,7 @@ void SyncDirectoryOf(const std::string& path) {
 // closed.
 Result WriteWhere(const char* name, const uint8_t* data, size_t size, bool create, bool sync) {
     int fd = -1;
-    if (CurrentFault != FAULT_CREATE)
+    if (Injected() != FAULT_CREATE)
         fd = OpenRetrying(name, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0), 0666);
     if (fd < 0) return CREATE_FAILED;
     // Only a regular file is written: a pipe or a device there is not one.
@@ -171,8 +128,8 @@ Result WriteWhere(const char* name, const uint8_t* data, size_t size, bool creat
         CloseKeepingErrno(fd);
         return WRITE_FAILED;
     }
-    const bool synced = !sync || (fsync(fd) == 0 && CurrentFault != FAULT_SYNC);
-    const bool closed = CloseFd(fd) && CurrentFault != FAULT_CLOSE;
+    const bool synced = !sync || (fsync(fd) == 0 && Injected() != FAULT_SYNC);
+    const bool closed = CloseFd(fd) && Injected() != FAULT_CLOSE;
     return synced && closed ? DONE : CLOSE_FAILED;
 }
 
@@ -392,17 +349,6 @@ int RemoveOrphanTemps(const char* prefix) {
     });
 }
 
-void InjectFault(Fault fault, size_t afterBytes, int sig) {
-    CurrentFault = fault;
-    AfterBytes = afterBytes;
-    FaultSignal = sig;
-}
-
-Result ReadHead(const char* name, size_t limit, std::vector<uint8_t>& out) {
-    Stamp unused;
-    return ReadHead(name, limit, out, unused);
-}
-
 Result ReadHead(const char* name, size_t limit, std::vector<uint8_t>& out, Stamp& stamp) {
     out.clear();
     stamp = Stamp{};
@@ -412,31 +358,12 @@ Result ReadHead(const char* name, size_t limit, std::vector<uint8_t>& out, Stamp
     if (fd < 0) return OpenFailure();
     struct stat st {};
     const bool known = fstat(fd, &st) == 0;
-    const Result result = ReadFd(fd, limit, out, true);
+    const Result result = ReadHandle(fd, limit, out, true);
     if (known) {
         stamp = StampFrom(st);
         stamp.hash = HashBytes(out.data(), out.size());
     }
     return result;
-}
-
-uint64_t HashBytes(const uint8_t* data, size_t size) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < size; ++i) {
-        h ^= data[i];
-        h *= 0x100000001b3ull;
-    }
-    return h;
-}
-
-namespace {
-RefreshHook InstalledRefreshHook = nullptr;
-}  // namespace
-
-void SetRefreshHook(RefreshHook hook) { InstalledRefreshHook = hook; }
-
-void Refresh(const char* name) {
-    if (InstalledRefreshHook != nullptr) InstalledRefreshHook(name);
 }
 
 Stamp StampOf(const char* name, size_t limit) {
@@ -455,31 +382,18 @@ Result ReadWhole(const char* name, size_t limit, std::vector<uint8_t>& out) {
     out.clear();
     const int fd = OpenRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return OpenFailure();
-    return ReadFd(fd, limit, out, true);
+    return ReadHandle(fd, limit, out, true);
 }
 
 Result ReadStandardInput(size_t limit, std::vector<uint8_t>& out) {
     out.clear();
-    return ReadFd(STDIN_FILENO, limit, out, false);
+    return ReadHandle(STDIN_FILENO, limit, out, false);
 }
 
 Result ReadBlock(const char* name, void* buffer, size_t size, bool* longer) {
     const int fd = OpenRegularFd(name);
     if (fd < 0) return OpenFailure();
-    size_t got = 0;
-    bool read = ReadInto(fd, static_cast<uint8_t*>(buffer), size, got);
-    if (read && longer != nullptr) {
-        uint8_t more = 0;
-        size_t extra = 0;
-        read = ReadInto(fd, &more, 1, extra);
-        *longer = extra > 0;
-    }
-    const int readErrno = errno;
-    const bool closed = CloseFd(fd) && CurrentFault != FAULT_READ_CLOSE;
-    errno = readErrno;
-    if (!read) return READ_FAILED;
-    if (got != size) return SHORT;
-    return closed ? DONE : CLOSE_FAILED;
+    return io::ReadBlockFrom(fd, buffer, size, longer);
 }
 
 Result OpenStream(const char* name, std::FILE*& file) {
@@ -524,7 +438,7 @@ Result Replace(const char* name, const uint8_t* data, size_t size) {
 
     const std::string target = name;
     std::string temp = target + ".tmpXXXXXX";
-    const bool tempFails = CurrentFault == FAULT_CREATE || CurrentFault == FAULT_TEMP;
+    const bool tempFails = Injected() == FAULT_CREATE || Injected() == FAULT_TEMP;
     int fd = -1;
     if (tempFails)
         errno = EACCES;
@@ -549,9 +463,9 @@ Result Replace(const char* name, const uint8_t* data, size_t size) {
         unlink(temp.c_str());
         return WRITE_FAILED;
     }
-    const bool synced = fsync(fd) == 0 && CurrentFault != FAULT_SYNC;
-    const bool closed = CloseFd(fd) && CurrentFault != FAULT_CLOSE;
-    if (!synced || !closed || CurrentFault == FAULT_RENAME || rename(temp.c_str(), target.c_str()) != 0) {
+    const bool synced = fsync(fd) == 0 && Injected() != FAULT_SYNC;
+    const bool closed = CloseFd(fd) && Injected() != FAULT_CLOSE;
+    if (!synced || !closed || Injected() == FAULT_RENAME || rename(temp.c_str(), target.c_str()) != 0) {
         unlink(temp.c_str());
         return CLOSE_FAILED;
     }
@@ -632,7 +546,7 @@ Result ReadOwnFile(const char* name, size_t limit, std::vector<uint8_t>& out, St
         CloseFd(fd);
         return CANNOT_OPEN;
     }
-    const Result result = ReadFd(fd, limit, out, true);
+    const Result result = ReadHandle(fd, limit, out, true);
     stamp = StampFrom(st);
     stamp.hash = HashBytes(out.data(), out.size());
     return result;

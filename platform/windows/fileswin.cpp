@@ -18,20 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/fileio.h"
 #include "platform/files.h"
 #include "platform/windows/wide.h"
 
 namespace files {
 namespace {
 
-Fault CurrentFault = FAULT_NONE;
-size_t AfterBytes = 0;
-
-size_t Allowed(Fault fault, size_t done, size_t want) {
-    if (CurrentFault != fault) return want;
-    if (done >= AfterBytes) return 0;
-    return want < AfterBytes - done ? want : AfterBytes - done;
-}
+using io::Injected;
+using io::ReadHandle;
+using io::WriteAll;
 
 // errno for the system's last error.
 int ErrnoOf(DWORD error) {
@@ -62,6 +58,40 @@ int ErrnoOf(DWORD error) {
 void SetErrno() { errno = ErrnoOf(GetLastError()); }
 
 }  // namespace
+
+// ---- the primitives under the shared loops (fileio.h) ----
+
+namespace io {
+
+// At most this much in one call: the system counts in DWORDs.
+constexpr size_t MOST_AT_ONCE = size_t{1} << 20;
+
+long ReadSome(Handle h, uint8_t* buffer, size_t size) {
+    DWORD n = 0;
+    if (ReadFile(h, buffer, static_cast<DWORD>(size < MOST_AT_ONCE ? size : MOST_AT_ONCE), &n, nullptr) == 0) {
+        // The writer of a pipe has closed it: the end of the input.
+        if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+        SetErrno();
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+long WriteSome(Handle h, const uint8_t* data, size_t size) {
+    DWORD n = 0;
+    if (WriteFile(h, data, static_cast<DWORD>(size < MOST_AT_ONCE ? size : MOST_AT_ONCE), &n, nullptr) == 0) {
+        SetErrno();
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+bool CloseOs(Handle h) { return CloseHandle(h) != 0; }
+
+// Windows has no signal to send: the process ends either way.
+void EndPartWay(Fault, int) { TerminateProcess(GetCurrentProcess(), 1); }
+
+}  // namespace io
 
 // UTF-8 to UTF-16; a name that is no UTF-8 becomes one no file has.
 std::wstring Wide(const char* name) {
@@ -130,69 +160,6 @@ void CloseKeepingErrno(HANDLE h) {
 
 Result OpenFailure() { return errno == ENOENT ? MISSING : CANNOT_OPEN; }
 
-bool ReadInto(HANDLE h, uint8_t* buffer, size_t limit, size_t& got) {
-    got = 0;
-    while (got < limit) {
-        size_t want = Allowed(FAULT_READ, got, limit - got);
-        if (want == 0) {
-            errno = EIO;
-            return false;
-        }
-        if (want > 1u << 20) want = 1u << 20;
-        DWORD n = 0;
-        if (ReadFile(h, buffer + got, static_cast<DWORD>(want), &n, nullptr) == 0) {
-            // The writer of a pipe has closed it: the end of the input.
-            if (GetLastError() == ERROR_BROKEN_PIPE) break;
-            SetErrno();
-            return false;
-        }
-        if (n == 0) break;
-        got += n;
-    }
-    return true;
-}
-
-Result ReadHandle(HANDLE h, size_t limit, std::vector<uint8_t>& out, bool closeIt) {
-    out.resize(limit);
-    size_t got = 0;
-    const bool read = ReadInto(h, out.data(), limit, got);
-    const int readErrno = errno;
-    out.resize(got);
-    const bool closed = !closeIt || (CloseH(h) && CurrentFault != FAULT_READ_CLOSE);
-    if (!read) {
-        errno = readErrno;
-        return READ_FAILED;
-    }
-    return closed ? DONE : CLOSE_FAILED;
-}
-
-bool WriteAll(HANDLE h, const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        if ((CurrentFault == FAULT_KILL || CurrentFault == FAULT_SIGNAL) && done >= AfterBytes)
-            TerminateProcess(GetCurrentProcess(), 1);
-        size_t want = Allowed(FAULT_KILL, done, size - done);
-        want = Allowed(FAULT_SIGNAL, done, want);
-        want = Allowed(FAULT_WRITE, done, want);
-        if (want == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        if (want > 1u << 20) want = 1u << 20;
-        DWORD n = 0;
-        if (WriteFile(h, data + done, static_cast<DWORD>(want), &n, nullptr) == 0) {
-            SetErrno();
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 // 1970-01-01 in the system's ticks of 100 ns since 1601.
 constexpr int64_t EPOCH_TICKS = 116444736000000000;
 
@@ -214,7 +181,7 @@ Stamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info) {
 // attributes stay. sync: forced to the disk before it is closed.
 Result WriteWhere(const char* name, const uint8_t* data, size_t size, bool create, bool sync) {
     HANDLE h = INVALID_HANDLE_VALUE;
-    if (CurrentFault != FAULT_CREATE)
+    if (Injected() != FAULT_CREATE)
         h = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                         create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     else
@@ -237,8 +204,8 @@ Result WriteWhere(const char* name, const uint8_t* data, size_t size, bool creat
         CloseKeepingErrno(h);
         return WRITE_FAILED;
     }
-    const bool synced = !sync || (FlushFileBuffers(h) != 0 && CurrentFault != FAULT_SYNC);
-    const bool closed = CloseH(h) && CurrentFault != FAULT_CLOSE;
+    const bool synced = !sync || (FlushFileBuffers(h) != 0 && Injected() != FAULT_SYNC);
+    const bool closed = CloseH(h) && Injected() != FAULT_CLOSE;
     return synced && closed ? DONE : CLOSE_FAILED;
 }
 
@@ -289,16 +256,6 @@ bool PutInPlace(const std::wstring& temp, const std::wstring& target, bool exist
 
 }  // namespace
 
-void InjectFault(Fault fault, size_t afterBytes, int) {
-    CurrentFault = fault;
-    AfterBytes = afterBytes;
-}
-
-Result ReadHead(const char* name, size_t limit, std::vector<uint8_t>& out) {
-    Stamp unused;
-    return ReadHead(name, limit, out, unused);
-}
-
 Result ReadHead(const char* name, size_t limit, std::vector<uint8_t>& out, Stamp& stamp) {
     out.clear();
     stamp = Stamp{};
@@ -312,15 +269,6 @@ Result ReadHead(const char* name, size_t limit, std::vector<uint8_t>& out, Stamp
         stamp.hash = HashBytes(out.data(), out.size());
     }
     return result;
-}
-
-uint64_t HashBytes(const uint8_t* data, size_t size) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < size; ++i) {
-        h ^= data[i];
-        h *= 0x100000001b3ull;
-    }
-    return h;
 }
 
 Stamp StampOf(const char* name, size_t limit) {
@@ -363,20 +311,7 @@ Result ReadBlock(const char* name, void* buffer, size_t size, bool* longer) {
         errno = EACCES;
         return CANNOT_OPEN;
     }
-    size_t got = 0;
-    bool read = ReadInto(h, static_cast<uint8_t*>(buffer), size, got);
-    if (read && longer != nullptr) {
-        uint8_t more = 0;
-        size_t extra = 0;
-        read = ReadInto(h, &more, 1, extra);
-        *longer = extra > 0;
-    }
-    const int readErrno = errno;
-    const bool closed = CloseH(h) && CurrentFault != FAULT_READ_CLOSE;
-    errno = readErrno;
-    if (!read) return READ_FAILED;
-    if (got != size) return SHORT;
-    return closed ? DONE : CLOSE_FAILED;
+    return io::ReadBlockFrom(h, buffer, size, longer);
 }
 
 Result OpenStream(const char* name, std::FILE*& file) {
@@ -419,7 +354,7 @@ Result Replace(const char* name, const uint8_t* data, size_t size) {
     // A link is written through, where it points.
     if (exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return WriteWhere(name, data, size, true, true);
 
-    const bool tempFails = CurrentFault == FAULT_CREATE || CurrentFault == FAULT_TEMP;
+    const bool tempFails = Injected() == FAULT_CREATE || Injected() == FAULT_TEMP;
     std::wstring temp;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (unsigned n = 0; !tempFails && n < 100 && h == INVALID_HANDLE_VALUE; ++n) {
@@ -434,7 +369,7 @@ Result Replace(const char* name, const uint8_t* data, size_t size) {
             SetErrno();
         // A folder that may not be written, with a file in it that may: the
         // file is written in place, as the plain form would.
-        if (exists && errno == EACCES && CurrentFault != FAULT_CREATE) return WriteWhere(name, data, size, false, true);
+        if (exists && errno == EACCES && Injected() != FAULT_CREATE) return WriteWhere(name, data, size, false, true);
         return CREATE_FAILED;
     }
     if (!WriteAll(h, data, size)) {
@@ -442,10 +377,10 @@ Result Replace(const char* name, const uint8_t* data, size_t size) {
         DeleteFileW(temp.c_str());
         return WRITE_FAILED;
     }
-    const bool synced = FlushFileBuffers(h) != 0 && CurrentFault != FAULT_SYNC;
-    const bool closed = CloseH(h) && CurrentFault != FAULT_CLOSE;
-    if (!synced || !closed || CurrentFault == FAULT_RENAME || !PutInPlace(temp, target, exists, attributes)) {
-        if (synced && closed && CurrentFault == FAULT_RENAME) errno = EACCES;
+    const bool synced = FlushFileBuffers(h) != 0 && Injected() != FAULT_SYNC;
+    const bool closed = CloseH(h) && Injected() != FAULT_CLOSE;
+    if (!synced || !closed || Injected() == FAULT_RENAME || !PutInPlace(temp, target, exists, attributes)) {
+        if (synced && closed && Injected() == FAULT_RENAME) errno = EACCES;
         const int saved = errno;
         DeleteFileW(temp.c_str());
         errno = saved;
@@ -800,18 +735,6 @@ bool SameFile(const char* a, const char* b) {
     CloseHandle(ha);
     if (hb != INVALID_HANDLE_VALUE) CloseHandle(hb);
     return same;
-}
-
-namespace {
-RefreshHook InstalledRefreshHook = nullptr;
-}  // namespace
-
-// A backend whose files live elsewhere than on this disk brings a file up to
-// date here; on Windows nothing does.
-void SetRefreshHook(RefreshHook hook) { InstalledRefreshHook = hook; }
-
-void Refresh(const char* name) {
-    if (InstalledRefreshHook != nullptr) InstalledRefreshHook(name);
 }
 
 }  // namespace files

@@ -1,10 +1,12 @@
 // The Windows layers under the program: the console's keys as the program's
 // codes, files with UTF-16 names, the safe replace that keeps a file's
-// attributes, and the printer as a file and as a device that takes nothing.
+// attributes, the printer as a file and as a device that takes nothing, and
+// the console's ending events held back while the last words are kept.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +20,8 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "platform/windows/winkeys.h"
+#include "platform/signals.h"
+#include "platform/winkeys.h"
 
 namespace {
 
@@ -294,6 +297,37 @@ TEST_F(WindowsFiles, PrinterThatTakesNothingFailsAfterTheStallLimit) {
     con::SetDeviceErrorHook(nullptr, nullptr);
     EXPECT_EQ(printed.errors, 1);  // given up, not held
     CloseHandle(server);
+}
+
+// The console's ending event, on a thread of its own, takes the hold that
+// SignalsHeldBack takes before it acts. Here a thread takes it while the last
+// words are being kept on the main thread (the recovery file half written):
+// it must wait for them, and then find them whole.
+std::atomic<bool> WordsKept{false};
+std::atomic<bool> EventWaited{false};
+std::atomic<bool> EventFoundWords{false};
+std::thread EventThread;
+
+con::LastWords SlowLastWords() {
+    EventThread = std::thread([] {
+        const con::SignalsHeldBack held;
+        EventWaited.store(WordsKept.load());
+        const con::LastWords words = con::KeepBeforeEnd();
+        EventFoundWords.store(words.message != nullptr && std::strcmp(words.message, "kept\n") == 0);
+    });
+    Sleep(300);
+    WordsKept.store(true);
+    return con::LastWords{"kept\n", nullptr};
+}
+
+TEST(WindowsEvents, AnEndingEventWaitsForTheLastWordsAndFindsThem) {
+    con::SetLastWordsHook(SlowLastWords);
+    const con::LastWords words = con::KeepBeforeEnd();
+    EventThread.join();
+    con::SetLastWordsHook(nullptr);
+    ASSERT_NE(words.message, nullptr);
+    EXPECT_TRUE(EventWaited.load()) << "the event acted while the last words were being kept";
+    EXPECT_TRUE(EventFoundWords.load()) << "the event found no last words";
 }
 
 }  // namespace
