@@ -178,6 +178,14 @@ void SplitPath(const std::string& path, std::string& folder, std::string& base) 
     base = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A folder as SplitPath gives it, as a name to open: "." for the current
+// one, and without its last separator (but for the root).
+std::string FolderName(std::string folder) {
+    if (folder.empty()) return ".";
+    if (folder.size() > 1) folder.pop_back();
+    return folder;
+}
+
 // The lock file, opened for locking: made when missing (readable by all,
 // whatever the umask: a lock file another user cannot open keeps that user
 // from every save), never through a symbolic link, and only a regular file.
@@ -216,8 +224,7 @@ os::File OpenFolderOf(const char* name) {
     std::string folder;
     std::string base;
     SplitPath(name, folder, base);
-    if (folder.size() > 1) folder.pop_back();
-    return os::Open(folder.empty() ? "." : folder.c_str(), os::OPEN_READ | os::OPEN_FOLDER);
+    return os::Open(FolderName(folder).c_str(), os::OPEN_READ | os::OPEN_FOLDER);
 }
 
 // Removes every regular file of the folder of `path` whose name is the base
@@ -228,7 +235,7 @@ int RemoveMatching(const std::string& path, Matches matches) {
     std::string base;
     SplitPath(path, folder, base);
     std::vector<std::string> found;
-    for (const std::string& name : os::FolderNames(folder.empty() ? "." : folder.c_str()))
+    for (const std::string& name : os::FolderNames(FolderName(folder).c_str()))
         if (name.size() > base.size() && name.compare(0, base.size(), base) == 0 &&
             matches(std::string_view(name).substr(base.size())))
             found.push_back(folder + name);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -227,6 +228,22 @@ TEST_F(FilesTest, TheRecoveryWriteNeverReplaces) {
     EXPECT_TRUE(files::IsRegularFile(name.c_str()));
     EXPECT_EQ(files::KindOf(name.c_str()), files::KIND_OWN_FILE);
     EXPECT_EQ(files::ModifiedText(stamp).size(), 16u);  // 2026-12-15 19:40
+}
+
+// What writers killed part way leave: a replace's temporary file (the name,
+// ".tmp" and six letters or digits), and a recovery write's (a prefix and
+// the number of a process no longer running). Only those go.
+TEST_F(FilesTest, WhatAKilledWriterLeftIsRemovedAndNothingElse) {
+    for (const char* name : {"play1.pl1", "play1.pl1.tmpAb12Cd", "play1.pl1.tmp12", "play1.pl1.lock",
+                             "play1.sav.tmp999999999", "play1.sav.tmp999999999-2", "play1.sav.tmpx1"})
+        std::ofstream(dir_ / name) << "x";
+    fs::create_directory(dir_ / "play1.pl1.tmpFolder");
+    EXPECT_EQ(files::RemoveLeftTemps(Utf8("play1.pl1").c_str()), 1);
+    EXPECT_EQ(files::RemoveOrphanTemps(Utf8("play1.sav.tmp").c_str()), 2);
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"play1.pl1", "play1.pl1.lock", "play1.pl1.tmp12", "play1.pl1.tmpFolder",
+                                               "play1.sav.tmpx1"}));
 }
 
 #ifdef _WIN32
