@@ -48,29 +48,24 @@ namespace {
 
 // errno for the system's error.
 int ErrnoOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-        case ERROR_INVALID_NAME:
-        case ERROR_DIRECTORY: return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-        case ERROR_CANNOT_MAKE: return EACCES;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: return EEXIST;
-        case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY: return ENOMEM;
-        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-        default: return EIO;
-    }
+    static const struct {
+        DWORD error;
+        int errnoValue;
+    } TOLD[] = {
+        {ERROR_FILE_NOT_FOUND, ENOENT},      {ERROR_PATH_NOT_FOUND, ENOENT},
+        {ERROR_INVALID_DRIVE, ENOENT},       {ERROR_BAD_NETPATH, ENOENT},
+        {ERROR_BAD_NET_NAME, ENOENT},        {ERROR_INVALID_NAME, ENOENT},
+        {ERROR_DIRECTORY, ENOENT},           {ERROR_ACCESS_DENIED, EACCES},
+        {ERROR_SHARING_VIOLATION, EACCES},   {ERROR_LOCK_VIOLATION, EACCES},
+        {ERROR_WRITE_PROTECT, EACCES},       {ERROR_CANNOT_MAKE, EACCES},
+        {ERROR_DISK_FULL, ENOSPC},           {ERROR_HANDLE_DISK_FULL, ENOSPC},
+        {ERROR_FILE_EXISTS, EEXIST},         {ERROR_ALREADY_EXISTS, EEXIST},
+        {ERROR_TOO_MANY_OPEN_FILES, EMFILE}, {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+        {ERROR_OUTOFMEMORY, ENOMEM},         {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    };
+    for (const auto& told : TOLD)
+        if (told.error == error) return told.errnoValue;
+    return EIO;
 }
 void SetErrno() { errno = ErrnoOf(GetLastError()); }
 
@@ -83,7 +78,7 @@ public:
         if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, inline_, SHORT) > 0) return;
         long_ = GetLastError() == ERROR_INSUFFICIENT_BUFFER ? files::Wide(name) : std::wstring(L"\x1");
     }
-    const wchar_t* c_str() const { return long_.empty() ? inline_ : long_.c_str(); }
+    const wchar_t* Text() const { return long_.empty() ? inline_ : long_.c_str(); }
 
 private:
     static constexpr int SHORT = 1024;
@@ -136,7 +131,7 @@ File Open(const char* name, unsigned flags, unsigned) {
     const ULONGLONG deadline = GetTickCount64() + IN_USE_WAIT_MS;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (;;) {
-        h = CreateFileW(path.c_str(), access, share, nullptr, disposition, attributes, nullptr);
+        h = CreateFileW(path.Text(), access, share, nullptr, disposition, attributes, nullptr);
         if (h != INVALID_HANDLE_VALUE || !reader || GetLastError() != ERROR_SHARING_VIOLATION ||
             GetTickCount64() >= deadline)
             break;
@@ -146,7 +141,7 @@ File Open(const char* name, unsigned flags, unsigned) {
         // A folder cannot be opened as a file: the system says access is
         // denied, where the program says what it is, as on other systems.
         const DWORD error = GetLastError();
-        const DWORD found = error == ERROR_ACCESS_DENIED ? GetFileAttributesW(path.c_str()) : INVALID_FILE_ATTRIBUTES;
+        const DWORD found = error == ERROR_ACCESS_DENIED ? GetFileAttributesW(path.Text()) : INVALID_FILE_ATTRIBUTES;
         errno = found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : ErrnoOf(error);
         return NO_FILE;
     }
@@ -230,7 +225,7 @@ int WriteDescriptor(File file) {
 }
 
 bool InfoOf(File file, Info& info) {
-    const HANDLE h = H(file);
+    HANDLE h = H(file);
     info = Info{};
     info.owner = UserId();
     info.group = GroupId();
@@ -253,9 +248,8 @@ bool InfoOf(const char* name, bool follow, Info& info) {
     const Path path(name);
     // Opened to look at it only, which no other opener keeps us from.
     const DWORD how = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    const HANDLE h =
-        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, how, nullptr);
+    HANDLE h = CreateFileW(path.Text(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, how, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         const bool known = InfoOf(F(h), info);
         CloseHandle(h);
@@ -264,7 +258,7 @@ bool InfoOf(const char* name, bool follow, Info& info) {
     // There but not to be opened: known by its attributes alone.
     const DWORD error = GetLastError();
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) == 0) {
+    if (GetFileAttributesExW(path.Text(), GetFileExInfoStandard, &data) == 0) {
         errno = ErrnoOf(h == INVALID_HANDLE_VALUE ? error : GetLastError());
         return false;
     }
@@ -278,7 +272,7 @@ bool InfoOf(const char* name, bool follow, Info& info) {
 }
 
 bool MayWrite(const char* name) {
-    const DWORD attributes = GetFileAttributesW(Path(name).c_str());
+    const DWORD attributes = GetFileAttributesW(Path(name).Text());
     return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
@@ -317,9 +311,9 @@ Put PutInPlace(const char* temp, const char* name) {
     const ULONGLONG deadline = GetTickCount64() + IN_USE_WAIT_MS;
     DWORD error = ERROR_SUCCESS;
     for (;;) {
-        const HANDLE alone = exists ? CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
-                                    : INVALID_HANDLE_VALUE;
+        HANDLE alone = exists ? CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
+                              : INVALID_HANDLE_VALUE;
         const bool held = exists && alone == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
         if (alone != INVALID_HANDLE_VALUE) CloseHandle(alone);
         if (held) {
@@ -353,7 +347,7 @@ Put PutInPlace(const char* temp, const char* name) {
 }
 
 bool Rename(const char* from, const char* to) {
-    if (MoveFileExW(Path(from).c_str(), Path(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+    if (MoveFileExW(Path(from).Text(), Path(to).Text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
         return true;
     SetErrno();
     return false;
@@ -361,19 +355,19 @@ bool Rename(const char* from, const char* to) {
 
 bool RenameNoReplace(const char* from, const char* to) {
     // Without MOVEFILE_REPLACE_EXISTING: a name that is taken stays as it is.
-    if (MoveFileExW(Path(from).c_str(), Path(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0) return true;
+    if (MoveFileExW(Path(from).Text(), Path(to).Text(), MOVEFILE_WRITE_THROUGH) != 0) return true;
     SetErrno();
     return false;
 }
 
 bool Remove(const char* name) {
-    if (DeleteFileW(Path(name).c_str()) != 0) return true;
+    if (DeleteFileW(Path(name).Text()) != 0) return true;
     SetErrno();
     return false;
 }
 
 bool MakeFolder(const char* name) {
-    if (CreateDirectoryW(Path(name).c_str(), nullptr) != 0) return true;
+    if (CreateDirectoryW(Path(name).Text(), nullptr) != 0) return true;
     SetErrno();
     return false;
 }
@@ -381,7 +375,7 @@ bool MakeFolder(const char* name) {
 std::vector<std::string> FolderNames(const char* folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
-    const HANDLE h = FindFirstFileW((files::Wide(folder) + L"\\*").c_str(), &found);
+    HANDLE h = FindFirstFileW((files::Wide(folder) + L"\\*").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
         names.push_back(files::Narrow(found.cFileName));
@@ -437,7 +431,7 @@ std::wstring ImageName(HANDLE process) {
 
 bool MayBeRunOfThisProgram(uint64_t pid) {
     if (pid == 0 || pid > 0xffffffffu || pid == GetCurrentProcessId()) return false;
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
     if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // alive, another user's
     DWORD code = 0;
     const bool alive = GetExitCodeProcess(process, &code) != 0 && code == STILL_ACTIVE;
