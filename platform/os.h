@@ -36,8 +36,9 @@ enum OpenFlag : unsigned {
     OPEN_FOLDER = 1u << 9,     // a folder, to lock it
 };
 // NO_FILE when it cannot be opened; a folder (EISDIR) is opened only as
-// OPEN_FOLDER asks. A file written alone (OPEN_NEW without
-// OPEN_READ) is shared with no other opener; one truncated only with readers.
+// OPEN_FOLDER asks. Where open files are shared or not (Windows), one made
+// new to write alone (OPEN_NEW without OPEN_READ) is shared with no other
+// opener, one truncated only with readers, the rest with all.
 File Open(const char* name, unsigned flags, unsigned mode = 0666);
 // Reads up to size bytes: how many came, 0 at the end (of a pipe too, once
 // its writer has closed it), -1 at an error. An interrupted read is tried

@@ -5,6 +5,8 @@
 // open cannot be replaced, so a reader that meets a replace in progress
 // waits for it a moment (Open), and so does a replace that meets a reader
 // (PutInPlace, with ReplaceFileW, which keeps the old file's attributes).
+// A folder takes no lock here (TryLock), and OPEN_NO_WAIT changes nothing:
+// opening never waits for a pipe's other end, and its reads wait as ever.
 // Nothing of the program, nor of the file module above them (files.cpp).
 #include <fcntl.h>
 #include <io.h>
