@@ -205,7 +205,7 @@ enum LockState {
 // stands by the lock file's name (a link, a folder, a pipe, a socket), which
 // every user sees alike, the folder is locked in its place, and a user who
 // may not open the folder gets no lock. Where the file system has no locks,
-// there is none either.
+// there is none either (nor where a folder takes none: Windows).
 class WriteLock {
 public:
     // Takes the lock on `lockName`, trying for up to waitMs milliseconds.

@@ -48,15 +48,14 @@ if(RADLOT_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   enable_testing()
-  # The unit and screen tests on the headless console; the tests of POSIX
-  # signals, processes, file modes and kinds (signals, process, rowfile, print,
-  # filelock, files),
-  # and of the command line (its fetch and season too), which starts the Linux build, stay with the
-  # Linux build. The Windows file and printer layers have tests of their own
-  # (tests/windows/).
+  # The unit and screen tests on the headless console, and the file layer's
+  # (tests/platform/files, filelock) as on Linux; the tests of POSIX signals,
+  # processes, file modes (signals, process, rowfile, print) and of the
+  # command line (its fetch and season too), which starts the Linux build,
+  # stay with the Linux build. The Windows printer layer has tests of its
+  # own (tests/windows/).
   file(GLOB RADLOT_TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp tests/*/*_test.cpp)
-  foreach(posix platform/signals platform/process app/cli app/fetchcmds app/season_cli rows/rowfile rows/safekeeping output/print
-    platform/filelock platform/files)
+  foreach(posix platform/signals platform/process app/cli app/fetchcmds app/season_cli rows/rowfile rows/safekeeping output/print)
     list(REMOVE_ITEM RADLOT_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/${posix}_test.cpp)
   endforeach()
   add_executable(radlot_tests ${RADLOT_TEST_SOURCES})

@@ -92,10 +92,15 @@ void SetLastWordsHook(LastWordsHook hook) {
 LastWords KeepBeforeEnd() {
     int expected = 0;
     if (LastWordsState.compare_exchange_strong(expected, 1)) {
+        // Not ended half way by a console event, whoever called (the event's
+        // handler, a system error, a lost console): the handler takes the same
+        // hold before it acts, so it waits for the words and then finds them.
+        const SignalsHeldBack held;
         const LastWordsHook hook = InstalledLastWordsHook.load();
         if (hook != nullptr) KeptLastWords = hook();
         LastWordsState.store(2);
     }
+    // Only the hook itself, calling back, finds nothing to say yet.
     return LastWordsState.load() == 2 ? KeptLastWords : LastWords{};
 }
 

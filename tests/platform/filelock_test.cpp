@@ -1,20 +1,28 @@
 // The lock that makes the writers of one file take turns: one holder at a
 // time, a wait that ends in the lock or in a refusal, and nothing a killed
-// holder or a hostile lock file can do to the next writer.
+// holder or a hostile lock file can do to the next writer. The cases with
+// other processes, other users and other kinds of file are POSIX's; the
+// rest run in radlot.exe too.
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -28,9 +36,9 @@ namespace fs = std::filesystem;
 class WriteLockTest : public ::testing::Test {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/radlot-lock-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = fs::temp_directory_path() / ("radlot-lock-" + std::to_string(std::random_device{}()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
         lock_ = (dir_ / "data.lock").string();
     }
     void TearDown() override {
@@ -38,6 +46,7 @@ public:
         fs::remove_all(dir_, ignored);
     }
 
+#ifndef _WIN32
     // A child process that takes the lock, says so on a pipe, holds it for
     // holdMs milliseconds (for ever when negative) and ends.
     pid_t HolderProcess(int holdMs) {
@@ -86,6 +95,7 @@ public:
         int status = 0;
         return waitpid(pid, &status, 0) == pid ? status : -1;
     }
+#endif
 
 protected:
     fs::path dir_;
@@ -109,6 +119,39 @@ TEST_F(WriteLockTest, OneHolderAtATimeAndTheNextTakesItWhenLetGo) {
     EXPECT_TRUE(fs::is_regular_file(lock_));
 }
 
+// The wait is tried again until the holder lets go, however long it holds
+// it within the wait.
+TEST_F(WriteLockTest, AWriterThatWaitsTakesTheLockOnceLetGo) {
+    auto holder = std::make_unique<files::WriteLock>(lock_.c_str(), 0);
+    ASSERT_TRUE(holder->Held());
+    std::thread lettingGo([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        holder->Release();
+    });
+    const files::WriteLock waiting(lock_.c_str(), 10000);
+    lettingGo.join();
+    EXPECT_EQ(waiting.State(), files::LOCK_HELD);
+}
+
+// A folder by the lock file's name is locked in its place, where a folder
+// takes a lock; Windows' folders take none, and there no turn is had.
+TEST_F(WriteLockTest, AFolderInTheLockFilesPlaceIsLockedInstead) {
+    fs::create_directory(lock_);
+    {
+        const files::WriteLock first(lock_.c_str(), 0);
+        EXPECT_TRUE(first.OnFolder());
+#ifdef _WIN32
+        EXPECT_EQ(first.State(), files::LOCK_UNAVAILABLE);
+        EXPECT_EQ(first.Error(), ENOLCK);
+#else
+        EXPECT_EQ(first.State(), files::LOCK_HELD) << first.Error();
+        EXPECT_EQ(files::WriteLock(lock_.c_str(), 0).State(), files::LOCK_BUSY);
+#endif
+    }
+    EXPECT_TRUE(fs::is_empty(lock_));
+}
+
+#ifndef _WIN32
 TEST_F(WriteLockTest, AWaitingWriterGetsTheLockWhenTheHolderLetsGo) {
     const pid_t holder = HolderProcess(200);
     ASSERT_GT(holder, 0);
@@ -232,5 +275,7 @@ TEST_F(WriteLockTest, AnotherUserLocksTheSameThingOrGetsNoTurn) {
         ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
     }
 }
+
+#endif
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The Windows layers under the program: the console's keys as the program's
-// codes, files with UTF-16 names, the safe replace that keeps a file's
-// attributes, and the printer as a file and as a device that takes nothing.
+// codes, the printer as a file and as a device that takes nothing, and the
+// console's ending events held back while the last words are kept. (The
+// files and the lock are tested as on Linux: tests/platform/.)
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "platform/signals.h"
 #include "platform/windows/winkeys.h"
 
 namespace {
@@ -106,154 +109,6 @@ public:
     std::filesystem::path previous_;
 };
 
-files::Result ReplaceText(const std::string& name, const std::string& text) {
-    return files::Replace(name.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-TEST_F(WindowsFiles, Utf16NamesReplaceReadAndStamp) {
-    const std::string name = Utf8("play1.pl1");
-    ASSERT_EQ(ReplaceText(name, "first"), files::DONE);
-    std::vector<uint8_t> bytes;
-    files::Stamp before;
-    ASSERT_EQ(files::ReadHead(name.c_str(), 100, bytes, before), files::DONE);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "first");
-    EXPECT_TRUE(before.exists);
-    EXPECT_EQ(files::StampOf(name.c_str(), 100), before);
-    ASSERT_EQ(ReplaceText(name, "second, longer"), files::DONE);
-    EXPECT_EQ(Read("play1.pl1"), "second, longer");
-    EXPECT_NE(files::StampOf(name.c_str(), 100), before);  // written by another: told apart
-    EXPECT_TRUE(files::SameFile(name.c_str(), "play1.pl1"));
-    EXPECT_FALSE(files::SameFile(name.c_str(), Utf8("other").c_str()));
-    EXPECT_EQ(Names(), std::vector<std::string>{"play1.pl1"});  // no temporary file left
-}
-
-TEST_F(WindowsFiles, ReplaceKeepsTheAttributesAndRefusesAReadOnlyFile) {
-    const std::string name = Utf8("play1.pl1");
-    ASSERT_EQ(ReplaceText(name, "old"), files::DONE);
-    const std::wstring wide = (dir_ / "play1.pl1").wstring();
-    ASSERT_NE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE), 0);
-    ASSERT_EQ(ReplaceText(name, "new"), files::DONE);
-    EXPECT_EQ(Read("play1.pl1"), "new");
-    EXPECT_NE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-
-    ASSERT_NE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY), 0);
-    EXPECT_EQ(ReplaceText(name, "refused"), files::CREATE_FAILED);
-    EXPECT_EQ(Read("play1.pl1"), "new");
-}
-
-// Another program reading the file as it is replaced (another radlot reading
-// play1.pl1 as it starts), where an open file cannot be replaced: the
-// replace waits for it to let go, and a reader waits for a replace in
-// progress; one that holds the file through the whole wait is told apart
-// from any other failure, the old file and no temporary left.
-TEST_F(WindowsFiles, ReadersAndReplacesWaitForEachOtherAndAFileKeptInUseIsToldApart) {
-    const std::string name = Utf8("play1.pl1");
-    ASSERT_EQ(ReplaceText(name, "old"), files::DONE);
-    const std::wstring wide = (dir_ / "play1.pl1").wstring();
-    // As the program's own readers open it.
-    HANDLE reader = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    std::thread done([reader] {
-        Sleep(150);
-        CloseHandle(reader);
-    });
-    EXPECT_EQ(ReplaceText(name, "new"), files::DONE);
-    done.join();
-    EXPECT_EQ(Read("play1.pl1"), "new");
-
-    reader = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ReplaceText(name, "refused"), files::IN_USE);
-    CloseHandle(reader);
-    EXPECT_EQ(Read("play1.pl1"), "new");
-    EXPECT_EQ(Names(), std::vector<std::string>{"play1.pl1"});
-
-    // The other way round: a reader meets a replace in progress, which
-    // holds the file to itself for a moment, and waits for it.
-    const HANDLE replacing =
-        CreateFileW(wide.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(replacing, INVALID_HANDLE_VALUE);
-    std::thread replaced([replacing] {
-        Sleep(150);
-        CloseHandle(replacing);
-    });
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(files::ReadWhole(name.c_str(), 100, bytes), files::DONE);
-    replaced.join();
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
-}
-
-// A folder named as a file to read or to replace is named as a folder, in
-// the words of other systems.
-TEST_F(WindowsFiles, AFolderIsToldAsOne) {
-    std::filesystem::create_directory(dir_ / "folder");
-    const std::string name = Utf8("folder");
-    std::vector<uint8_t> bytes;
-    errno = 0;
-    EXPECT_EQ(files::ReadWhole(name.c_str(), 100, bytes), files::CANNOT_OPEN);
-    EXPECT_EQ(errno, EISDIR);
-    errno = 0;
-    EXPECT_EQ(ReplaceText(name, "x"), files::CREATE_FAILED);
-    EXPECT_EQ(errno, EISDIR);
-    EXPECT_STREQ(std::strerror(EISDIR), "Is a directory");
-    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "folder"));
-}
-
-TEST_F(WindowsFiles, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
-    const std::string name = Utf8("play1.pl1");
-    ASSERT_EQ(ReplaceText(name, "kept"), files::DONE);
-    struct Case {
-        files::Fault fault;
-        files::Result result;
-    };
-    for (const Case c : {Case{files::FAULT_WRITE, files::WRITE_FAILED}, Case{files::FAULT_SYNC, files::CLOSE_FAILED},
-                         Case{files::FAULT_RENAME, files::CLOSE_FAILED}, Case{files::FAULT_TEMP, files::DONE}}) {
-        files::InjectFault(c.fault, 2);
-        // A folder with no room for a temporary file: written in place.
-        EXPECT_EQ(ReplaceText(name, "replacement"), c.result) << c.fault;
-        files::InjectFault(files::FAULT_NONE);
-        EXPECT_EQ(Read("play1.pl1"), c.result == files::DONE ? "replacement" : "kept") << c.fault;
-        EXPECT_EQ(Names(), std::vector<std::string>{"play1.pl1"}) << c.fault;
-        ASSERT_EQ(ReplaceText(name, "kept"), files::DONE);
-    }
-}
-
-TEST_F(WindowsFiles, RecoveryWriteFromTheEventThread) {
-    const std::string name = Utf8("play1.sav");
-    const std::string temp = Utf8("play1.sav.tmp1");
-    const std::string data = "rows";
-    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-    ASSERT_TRUE(files::WriteNewFromHandler(temp.c_str(), bytes, data.size(), files::NewFileMode()));
-    EXPECT_FALSE(files::WriteNewFromHandler(temp.c_str(), bytes, data.size(), files::NewFileMode()));  // never over
-    EXPECT_EQ(files::RenameNew(temp.c_str(), name.c_str()), files::PLACED);
-    EXPECT_EQ(Read("play1.sav"), "rows");
-    ASSERT_TRUE(files::WriteNewFromHandler(temp.c_str(), bytes, 2, files::NewFileMode()));
-    EXPECT_EQ(files::RenameNew(temp.c_str(), name.c_str()), files::NAME_TAKEN);  // a recovery file is never replaced
-    files::RemoveFromHandler(temp.c_str());
-    EXPECT_EQ(Read("play1.sav"), "rows");
-    EXPECT_EQ(Names(), std::vector<std::string>{"play1.sav"});
-    files::Stamp stamp;
-    std::vector<uint8_t> read;
-    ASSERT_EQ(files::ReadOwnFile(name.c_str(), 100, read, stamp), files::DONE);
-    EXPECT_TRUE(files::IsSameFile(name.c_str(), stamp));
-    EXPECT_TRUE(files::IsRegularFile(name.c_str()));
-    EXPECT_EQ(files::ModifiedText(stamp).size(), 16u);  // 2026-12-15 19:40
-}
-
-TEST_F(WindowsFiles, OneWriterAtATime) {
-    const std::string lock = Utf8("play1.pl1.lock");
-    files::WriteLock first(lock.c_str(), 0);
-    ASSERT_EQ(first.State(), files::LOCK_HELD);
-    files::WriteLock second(lock.c_str(), 50);  // another handle: excluded too
-    EXPECT_EQ(second.State(), files::LOCK_BUSY);
-    first.Release();
-    files::WriteLock third(lock.c_str(), 0);
-    EXPECT_EQ(third.State(), files::LOCK_HELD);
-    EXPECT_TRUE(files::Exists(lock.c_str()));  // the lock file stays
-}
-
 // The printer's bytes, through the device error hook.
 struct Printed {
     int errors = 0;
@@ -294,6 +149,37 @@ TEST_F(WindowsFiles, PrinterThatTakesNothingFailsAfterTheStallLimit) {
     con::SetDeviceErrorHook(nullptr, nullptr);
     EXPECT_EQ(printed.errors, 1);  // given up, not held
     CloseHandle(server);
+}
+
+// The console's ending event, on a thread of its own, takes the hold that
+// SignalsHeldBack takes before it acts. Here a thread takes it while the last
+// words are being kept on the main thread (the recovery file half written):
+// it must wait for them, and then find them whole.
+std::atomic<bool> WordsKept{false};
+std::atomic<bool> EventWaited{false};
+std::atomic<bool> EventFoundWords{false};
+std::thread EventThread;
+
+con::LastWords SlowLastWords() {
+    EventThread = std::thread([] {
+        const con::SignalsHeldBack held;
+        EventWaited.store(WordsKept.load());
+        const con::LastWords words = con::KeepBeforeEnd();
+        EventFoundWords.store(words.message != nullptr && std::strcmp(words.message, "kept\n") == 0);
+    });
+    Sleep(300);
+    WordsKept.store(true);
+    return con::LastWords{"kept\n", nullptr};
+}
+
+TEST(WindowsEvents, AnEndingEventWaitsForTheLastWordsAndFindsThem) {
+    con::SetLastWordsHook(SlowLastWords);
+    const con::LastWords words = con::KeepBeforeEnd();
+    EventThread.join();
+    con::SetLastWordsHook(nullptr);
+    ASSERT_NE(words.message, nullptr);
+    EXPECT_TRUE(EventWaited.load()) << "the event acted while the last words were being kept";
+    EXPECT_TRUE(EventFoundWords.load()) << "the event found no last words";
 }
 
 }  // namespace
