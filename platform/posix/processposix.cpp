@@ -1,12 +1,14 @@
 // Where the running program is. Uses the operating system only; the
 // installed path comes from the build (RADLOT_INSTALLED_PATH).
-#include "platform/process.h"
-
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "platform/os.h"
+#include "platform/process.h"
 
 namespace con {
 
@@ -44,3 +46,20 @@ std::string SelfPath(const char* argv0) {
 }
 
 }  // namespace con
+
+namespace os {
+
+long long NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool EnvironmentValue(const char* name, std::string& value) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace os

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/heldterminal.h"
 #include "platform/posix/terminalbackend.h"
-#include "platform/signals.h"
 
 namespace con {
 

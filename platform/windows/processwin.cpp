@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/os.h"
 #include "platform/process.h"
 #include "platform/windows/wide.h"
 
@@ -119,3 +120,17 @@ std::string SelfPath(const char* argv0) {
 }
 
 }  // namespace con
+
+namespace os {
+
+long long NowMs() { return static_cast<long long>(GetTickCount64()); }
+
+bool EnvironmentValue(const char* name, std::string& value) {
+    const std::wstring wide(name, name + std::char_traits<char>::length(name));
+    const wchar_t* v = _wgetenv(wide.c_str());
+    if (v == nullptr) return false;
+    value = files::Narrow(v);
+    return true;
+}
+
+}  // namespace os
