@@ -42,6 +42,8 @@ long WriteRawSome(int fd, const char* p, size_t n);
 
 // ---- the printer and other processes ----
 
+// The characters that end a folder's name in a path ("/", on Windows "\\" too).
+const char* PathSeparators();
 // A steady clock's milliseconds, for limits and the pace of waits.
 long long NowMs();
 // The value of an environment variable, as UTF-8; false when it is not set.

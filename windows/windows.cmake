@@ -55,7 +55,7 @@ if(RADLOT_TESTS)
   # Linux build. The Windows file and printer layers have tests of their own
   # (tests/windows/).
   file(GLOB RADLOT_TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp tests/*/*_test.cpp)
-  foreach(posix platform/process app/cli app/fetchcmds app/season_cli rows/rowfile rows/safekeeping output/print
+  foreach(posix app/cli app/fetchcmds app/season_cli rows/rowfile rows/safekeeping output/print
     platform/filelock platform/files)
     list(REMOVE_ITEM RADLOT_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/${posix}_test.cpp)
   endforeach()

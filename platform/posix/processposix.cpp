@@ -29,11 +29,6 @@ std::string SelfPathFrom(const char* selfLink, const char* argv0, const char* in
     return argv0 != nullptr ? std::string(argv0) : std::string();
 }
 
-std::string FolderOf(const char* path) {
-    const char* slash = path != nullptr ? std::strrchr(path, '/') : nullptr;
-    return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path) + 1) : std::string();
-}
-
 void UseUtf8(int&, char**&) {}
 
 std::string SelfPath(const char* argv0) {
@@ -48,6 +43,8 @@ std::string SelfPath(const char* argv0) {
 }  // namespace con
 
 namespace os {
+
+const char* PathSeparators() { return "/"; }
 
 long long NowMs() {
     timespec now{};

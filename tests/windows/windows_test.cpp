@@ -1,6 +1,6 @@
 // The Windows layers under the program: the console's keys as the program's
-// codes, files with UTF-16 names, the safe replace that keeps a file's
-// attributes, and the printer as a file and as a device that takes nothing.
+// codes, files with UTF-16 names and the safe replace that keeps a file's
+// attributes. (The printer and the console's ending events: tests/platform/.)
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/printer.h"
 #include "platform/windows/winkeys.h"
 
 namespace {
@@ -252,48 +251,6 @@ TEST_F(WindowsFiles, OneWriterAtATime) {
     files::WriteLock third(lock.c_str(), 0);
     EXPECT_EQ(third.State(), files::LOCK_HELD);
     EXPECT_TRUE(files::Exists(lock.c_str()));  // the lock file stays
-}
-
-// The printer's bytes, through the device error hook.
-struct Printed {
-    int errors = 0;
-};
-void CountError(void* context) { ++static_cast<Printed*>(context)->errors; }
-
-TEST_F(WindowsFiles, PrinterFileIsAppendedToWithCrLf) {
-    Printed printed;
-    con::SetDeviceErrorHook(CountError, &printed);
-    ASSERT_EQ(_wputenv_s(L"RADLOT_PRINTER", (dir_ / "kuponger.prn").wstring().c_str()), 0);
-    for (const char* coupon : {"one\n", "two\n"}) {
-        con::PrinterTarget* target = con::OpenPrinterTarget();
-        EXPECT_TRUE(con::WritePrinterTarget(target, coupon, std::strlen(coupon)));
-        con::ClosePrinterTarget(target);
-    }
-    _putenv_s("RADLOT_PRINTER", "");
-    con::SetDeviceErrorHook(nullptr, nullptr);
-    EXPECT_EQ(printed.errors, 0);
-    EXPECT_EQ(Read("kuponger.prn"), "one\r\ntwo\r\n");
-}
-
-TEST_F(WindowsFiles, PrinterThatTakesNothingFailsAfterTheStallLimit) {
-    // A device that never reads: a pipe whose other end takes no byte.
-    const std::wstring pipe = L"\\\\.\\pipe\\radlot-stall-" + std::to_wstring(GetCurrentProcessId());
-    const HANDLE server =
-        CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 16, 16, 0, nullptr);
-    ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    Printed printed;
-    con::SetDeviceErrorHook(CountError, &printed);
-    con::SetPrinterStallLimit(300);
-    ASSERT_EQ(_wputenv_s(L"RADLOT_PRINTER", pipe.c_str()), 0);
-    con::PrinterTarget* target = con::OpenPrinterTarget();
-    const std::string coupon(64 * 1024, 'x');
-    con::WritePrinterTarget(target, coupon.data(), coupon.size());
-    con::ClosePrinterTarget(target);
-    _putenv_s("RADLOT_PRINTER", "");
-    con::SetPrinterStallLimit(con::DEFAULT_PRINTER_STALL_MS);
-    con::SetDeviceErrorHook(nullptr, nullptr);
-    EXPECT_EQ(printed.errors, 1);  // given up, not held
-    CloseHandle(server);
 }
 
 }  // namespace
