@@ -66,6 +66,8 @@ public:
         EXPECT_TRUE(con::WritePrinterTarget(target, bytes.data(), bytes.size()));
         con::ClosePrinterTarget(target);
     }
+
+protected:
     fs::path base_;
     fs::path dir_;
     int errors_ = 0;
