@@ -61,7 +61,8 @@ PrinterLine* PrinterFileLine(int fd);
 // starts nothing, Windows no command), with nothing left open or running.
 PrinterLine* StartPrinterCommand(const char* command);
 // Hands up to n bytes to the line without waiting: how many it took, 0 when it
-// takes none now, -1 at a failure.
+// takes none now, -1 at a failure. Bytes not taken yet are handed over again
+// as they were (Windows writes them on a thread of its own meanwhile).
 long WritePrinterSome(PrinterLine* line, const char* data, size_t n);
 // Waits up to ms for the line to take bytes again.
 void WaitPrinterWritable(PrinterLine* line, int ms);
