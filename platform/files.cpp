@@ -513,7 +513,7 @@ WriteLock::WriteLock(const char* lockName, int waitMs) {
         error_ = errno != 0 ? errno : EIO;
         return;
     }
-    const uint64_t deadline = os::NowMs() + static_cast<uint64_t>(waitMs > 0 ? waitMs : 0);
+    const long long deadline = os::NowMs() + (waitMs > 0 ? waitMs : 0);
     for (;;) {
         const int error = os::TryLock(file);
         if (error == 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace con {
 
@@ -21,6 +22,16 @@ std::string FolderOf(const char* path);
 // write the program's bytes as they are (no CR added), and the console shows
 // UTF-8 (its code page given back at the end); elsewhere nothing changes.
 void UseUtf8(int& argc, char**& argv);
+
+// A Windows command line split as the C runtime splits it: blanks separate
+// the arguments outside double quotes; 2n backslashes before a quote are n
+// and the quote opens or closes, 2n + 1 are n and a quote taken as it is;
+// "" inside quotes is one quote; other backslashes are themselves. The
+// program's own name ends at its first blank or its closing quote, its
+// backslashes as they are. (Parsed by the program: the shell's parser would
+// load the window libraries, and with them the console would no longer tell
+// the program of a log-off or a shutdown.)
+std::vector<std::wstring> SplitCommandLine(const wchar_t* line);
 
 // SelfPath with the system's link to the running program and the installed
 // path given (either may be null), for the tests.

@@ -1,19 +1,13 @@
 // Signals that would end the program: the terminal is given back first. The
-// handler does only what is safe in a signal handler: it puts back terminal
-// modes and writes reset bytes that were both recorded beforehand, then ends
-// the process by the same signal. On Windows the console's control events
-// (Ctrl-C and Ctrl-Break where the console does not hand them over as keys,
-// the window closed, the user logging off, the machine shutting down) take
-// the signals' place, with the console given back instead of a terminal.
-// Uses the operating system only.
+// handler does only what is safe in a signal handler: it keeps the last words,
+// gives back the terminal as recorded beforehand, then ends the process by
+// the same signal. On Windows the console's control events (Ctrl-C and
+// Ctrl-Break where the console does not hand them over as keys, the window
+// closed, the user logging off, the machine shutting down) take the signals'
+// place, with the console given back instead of a terminal. Written once over
+// each system's primitives (platform/os.h); the POSIX terminal's record of its
+// modes and reset bytes is platform/posix/heldterminal.h.
 #pragma once
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <signal.h>
-#include <termios.h>
-#endif
 
 #include <cstddef>
 
@@ -26,19 +20,10 @@ namespace con {
 // file-size limit fails as a write error instead of ending the program.
 void InstallSignalHandlers();
 
-// What a signal puts back from now on: the modes of the terminal on fd and
-// the bytes that take it out of the program's screen (at most MAX_RESET_BYTES;
-// a longer reset is refused with false and the previous one stays). May be
-// called again (after a resize); a signal meanwhile sees the old or the new
-// record whole.
-constexpr size_t MAX_RESET_BYTES = 512;
-#ifdef _WIN32
-// Windows: what an ending event calls to give the console back (safe to call
-// from the event's own thread, and more than once).
+// What an ending signal or event calls from now on to give the terminal or
+// the console back: safe in a signal handler and on the event's own thread.
+// May be called again (after a resize).
 void HoldTerminal(void (*restore)());
-#else
-bool HoldTerminal(int fd, const termios& modes, const char* reset, size_t length);
-#endif
 // The terminal has been given back the normal way: signals leave it alone.
 void ReleaseTerminal();
 // Gives the held terminal back now, once, as a signal does; safe in a signal
@@ -82,13 +67,6 @@ public:
     ~SignalsHeldBack();
     SignalsHeldBack(const SignalsHeldBack&) = delete;
     SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
-
-private:
-#ifdef _WIN32
-    bool entered_ = false;
-#else
-    sigset_t previous_;
-#endif
 };
 
 // Ends the process by `sig`, its default action, even where it is held back.

@@ -55,7 +55,7 @@ if(RADLOT_TESTS)
   # stay with the Linux build. The Windows printer layer has tests of its
   # own (tests/windows/).
   file(GLOB RADLOT_TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp tests/*/*_test.cpp)
-  foreach(posix platform/signals platform/process app/cli app/fetchcmds app/season_cli rows/rowfile rows/safekeeping output/print)
+  foreach(posix app/cli app/fetchcmds app/season_cli rows/rowfile rows/safekeeping output/print)
     list(REMOVE_ITEM RADLOT_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/${posix}_test.cpp)
   endforeach()
   add_executable(radlot_tests ${RADLOT_TEST_SOURCES})

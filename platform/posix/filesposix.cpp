@@ -252,10 +252,10 @@ int TryLock(File file) {
 // Closing the only descriptor of the lock file lets the lock go.
 void Unlock(File) {}
 
-uint64_t NowMs() {
+long long NowMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void SleepMs(int ms) {

@@ -1,12 +1,14 @@
 // Where the running program is. Uses the operating system only; the
 // installed path comes from the build (RADLOT_INSTALLED_PATH).
-#include "platform/process.h"
-
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "platform/os.h"
+#include "platform/process.h"
 
 namespace con {
 
@@ -27,11 +29,6 @@ std::string SelfPathFrom(const char* selfLink, const char* argv0, const char* in
     return argv0 != nullptr ? std::string(argv0) : std::string();
 }
 
-std::string FolderOf(const char* path) {
-    const char* slash = path != nullptr ? std::strrchr(path, '/') : nullptr;
-    return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path) + 1) : std::string();
-}
-
 void UseUtf8(int&, char**&) {}
 
 std::string SelfPath(const char* argv0) {
@@ -44,3 +41,16 @@ std::string SelfPath(const char* argv0) {
 }
 
 }  // namespace con
+
+namespace os {
+
+const char* PathSeparators() { return "/"; }
+
+bool EnvironmentValue(const char* name, std::string& value) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace os

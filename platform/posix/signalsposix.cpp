@@ -1,33 +1,20 @@
-// The handlers of the ending signals and the held terminal record they give
-// back. Uses the operating system only; everything the handler touches is
-// static and prepared beforehand.
-#include "platform/signals.h"
-
+// The ending signals on POSIX: their handlers, holding them back, and the
+// write a handler may make. Uses the operating system only; everything the
+// handler touches is static and prepared beforehand.
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <initializer_list>
 
-namespace con {
+#include "platform/os.h"
+
+namespace os {
 namespace {
-
-// Two records: a new one is filled while a signal may still read the other,
-// then made current with one atomic store.
-struct Held {
-    int fd;
-    termios modes;
-    size_t length;
-    char reset[MAX_RESET_BYTES];
-};
-Held HeldRecords[2];
-std::atomic<int> CurrentRecord{-1};  // index of the record in force, -1: none
-static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
 
 struct sigaction OldActions[NSIG];
 bool Installed[NSIG];
+std::atomic<void (*)()> OnEnding{nullptr};
 
 // Default action: end the process (with or without a core dump). SIGKILL and
 // SIGSTOP cannot be caught; SIGTSTP, SIGTTIN, SIGTTOU only stop it, and curses
@@ -42,11 +29,6 @@ const int ENDING_SIGNALS[] = {
     SIGPWR,
 #endif
 };
-
-std::atomic<LastWordsHook> InstalledLastWordsHook{nullptr};
-std::atomic<int> LastWordsState{0};  // 0: not run, 1: running, 2: done
-LastWords KeptLastWords;
-std::atomic<bool> LastWordsTold{false};
 
 bool Fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
 
@@ -64,11 +46,14 @@ sigset_t EndingFromOutside() {
     return set;
 }
 
+// The holds of this thread, and what it held back before the outermost.
+thread_local int HoldDepth = 0;
+thread_local sigset_t HeldBefore;
+
 void OnSignal(int sig, siginfo_t* info, void*) {
     const int savedErrno = errno;
-    KeepBeforeEnd();
-    RestoreHeldTerminal();
-    TellLastWords();
+    void (*onEnding)() = OnEnding.load();
+    if (onEnding != nullptr) onEnding();
     if (sig > 0 && sig < NSIG && Installed[sig]) sigaction(sig, &OldActions[sig], nullptr);
     // A fault comes back by itself when the instruction runs again, now to the
     // previous handler (the default, or a sanitizer's); anything else is sent
@@ -98,12 +83,8 @@ void Install(int sig, void (*handler)(int, siginfo_t*, void*)) {
 
 }  // namespace
 
-void InstallSignalHandlers() {
-    // Once only: a second time would record our own handler as the one to
-    // go back to, and a signal would then never end the program.
-    static bool HandlersInstalled = false;
-    if (HandlersInstalled) return;
-    HandlersInstalled = true;
+void InstallEndingHandlers(void (*onEnding)()) {
+    OnEnding.store(onEnding);
     for (const int sig : ENDING_SIGNALS) Install(sig, OnSignal);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnSignal);
     struct sigaction old {};
@@ -116,74 +97,16 @@ void InstallSignalHandlers() {
     }
 }
 
-bool HoldTerminal(int fd, const termios& modes, const char* reset, size_t length) {
-    if (length > MAX_RESET_BYTES) return false;
-    const int current = CurrentRecord.load();
-    Held& next = HeldRecords[current == 0 ? 1 : 0];
-    next.fd = fd;
-    next.modes = modes;
-    next.length = length;
-    if (length > 0) std::memcpy(next.reset, reset, length);
-    CurrentRecord.store(current == 0 ? 1 : 0);
-    return true;
-}
-
-void ReleaseTerminal() { CurrentRecord.store(-1); }
-
-bool RestoreHeldTerminal() {
-    const int current = CurrentRecord.exchange(-1);
-    if (current < 0) return false;
-    const Held& h = HeldRecords[current];
-    // The reset first, while output processing is still as the program set
-    // it; then the modes the terminal had before the program.
-    WriteAllRaw(h.fd, h.reset, h.length);
-    tcsetattr(h.fd, TCSANOW, &h.modes);
-    return true;
-}
-
-void SetLastWordsHook(LastWordsHook hook) {
-    InstalledLastWordsHook.store(hook);
-    LastWordsState.store(0);
-    LastWordsTold.store(false);
-    KeptLastWords = LastWords{};
-}
-
-LastWords KeepBeforeEnd() {
-    int expected = 0;
-    if (LastWordsState.compare_exchange_strong(expected, 1)) {
-        // Not ended half way by a signal, whoever called (a handler, a system
-        // error, a lost terminal): a signal meanwhile acts once the hook is done.
-        const SignalsHeldBack held;
-        const LastWordsHook hook = InstalledLastWordsHook.load();
-        if (hook != nullptr) KeptLastWords = hook();
-        LastWordsState.store(2);
-    }
-    // A second signal while the hook runs finds nothing to say yet.
-    return LastWordsState.load() == 2 ? KeptLastWords : LastWords{};
-}
-
-void TellLastWords() {
-    if (LastWordsState.load() != 2 || KeptLastWords.message == nullptr) return;
-    if (LastWordsTold.exchange(true)) return;
-    WriteAllRaw(STDERR_FILENO, KeptLastWords.message, std::strlen(KeptLastWords.message));
-}
-
-void WriteAllRaw(int fd, const char* p, size_t left) {
-    while (left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
-SignalsHeldBack::SignalsHeldBack() {
+void HoldEnding() {
     const sigset_t held = EndingFromOutside();
-    sigprocmask(SIG_BLOCK, &held, &previous_);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    if (HoldDepth++ == 0) HeldBefore = previous;
 }
 
-SignalsHeldBack::~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+void ReleaseEnding() {
+    if (HoldDepth > 0 && --HoldDepth == 0) sigprocmask(SIG_SETMASK, &HeldBefore, nullptr);
+}
 
 void EndBySignal(int sig) {
     signal(sig, SIG_DFL);
@@ -194,4 +117,10 @@ void EndBySignal(int sig) {
     raise(sig);
 }
 
-}  // namespace con
+long WriteRawSome(int fd, const char* p, size_t n) {
+    const ssize_t written = write(fd, p, n);
+    if (written < 0 && errno == EINTR) return WRITE_INTERRUPTED;
+    return static_cast<long>(written);
+}
+
+}  // namespace os

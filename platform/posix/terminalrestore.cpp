@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/heldterminal.h"
 #include "platform/posix/terminaldevice.h"
 #include "platform/signals.h"
 

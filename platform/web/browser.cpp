@@ -9,11 +9,9 @@
 #include "platform/web/browser.h"
 
 #include <emscripten.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,14 +21,6 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/keydecode.h"
-
-// A page starts no programs: a printer command (RADLOT_PRINTER="|...")
-// fails to start, which the printer reports as the device error it is. (The
-// C library of the build has posix_spawn so, but lacks this one.)
-extern "C" int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
-                            char* const[], char* const[]) {
-    return ENOSYS;
-}
 
 // ---- the page's side ----
 

@@ -412,7 +412,7 @@ void Unlock(File file) {
 
 bool OnlyWriter() { return false; }
 
-uint64_t NowMs() { return GetTickCount64(); }
+long long NowMs() { return static_cast<long long>(GetTickCount64()); }
 
 void SleepMs(int ms) { Sleep(static_cast<DWORD>(ms)); }
 

@@ -1,33 +1,23 @@
-// The printer target on Windows: RADLOT_PRINTER as a file (appended to) or a
+// The printer's line on Windows: RADLOT_PRINTER as a file (appended to) or a
 // device (\\.\LPT1, a shared printer's \\server\name), or without it the
 // default printer through the spooler, the bytes sent as they are (a job of
 // the RAW data type). Every write, and the end of a spooler job, runs on a
-// thread of its own while the program looks at the stall limit and the
-// keyboard; a target that takes nothing for the limit, or ESC, fails the
-// coupon as on other systems, the write is cancelled where the system can,
+// thread of its own, so that the program can look at the stall limit and the
+// keyboard meanwhile; a write given up on is cancelled where the system can,
 // and the thread is left to end by itself. The spooler's library is loaded
-// only when it is used. Uses the operating system, the file module and the
-// console (ESC, device errors).
+// only when it is used. Uses the operating system only (the file module's
+// descriptors).
 #include <io.h>
 #include <windows.h>
 #include <winspool.h>
 
-#include <cstdint>
-#include <cstring>
-#include <cwchar>
+#include <type_traits>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/printer.h"
-#include "platform/windows/wide.h"
+#include "platform/os.h"
 
-namespace con {
+namespace os {
 namespace {
-
-int StallMs = DEFAULT_PRINTER_STALL_MS;
-constexpr DWORD SLICE_MS = 20;
-constexpr int ESC_KEY = 27;
 
 // The spooler's calls, looked up once.
 struct Spooler {
@@ -109,32 +99,52 @@ DWORD WINAPI RunJob(void* p) {
     return 0;
 }
 
-ULONGLONG NowMs() { return GetTickCount64(); }
+// A raw job on the default printer, or null.
+HANDLE OpenSpooler() {
+    const Spooler& s = TheSpooler();
+    if (!s.loaded) return nullptr;
+    DWORD size = 0;
+    s.getDefault(nullptr, &size);
+    if (size == 0) return nullptr;
+    std::vector<wchar_t> name(size);
+    if (s.getDefault(name.data(), &size) == 0) return nullptr;
+    HANDLE printer = nullptr;
+    if (s.open(name.data(), &printer, nullptr) == 0 || printer == nullptr) return nullptr;
+    wchar_t docName[] = L"radlot";
+    wchar_t dataType[] = L"RAW";
+    DOC_INFO_1W doc{docName, nullptr, dataType};
+    if (s.startDoc(printer, 1, reinterpret_cast<BYTE*>(&doc)) == 0) {
+        s.close(printer);
+        return nullptr;
+    }
+    if (s.startPage(printer) == 0) {
+        s.endDoc(printer);
+        s.close(printer);
+        return nullptr;
+    }
+    return printer;
+}
 
 }  // namespace
 
-struct PrinterTarget {
+struct PrinterLine {
     int fd = -1;  // a file or device, as the file module opened it
     HANDLE printer = nullptr;
-    bool failed = false;
-    size_t used = 0;
-    char buffer[512];
+    Job* job = nullptr;  // the write or the closing under way
+    HANDLE thread = nullptr;
+    LONG seen = 0;  // of the write's progress, what was told
 };
 
 namespace {
 
-void DeviceError(PrinterTarget* target) {
-    if (!target->failed) ReportDeviceError();
-    target->failed = true;
+HANDLE FileOf(const PrinterLine* line) {
+    return line->fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(line->fd)) : INVALID_HANDLE_VALUE;
 }
 
-HANDLE FileOf(const PrinterTarget* target) {
-    return target->fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(target->fd)) : INVALID_HANDLE_VALUE;
-}
-
-// Runs one operation under the stall limit; false when it failed, stalled or
-// ESC was typed (the target is then given up).
-bool RunTimed(PrinterTarget* target, Job* job) {
+// Runs a job on a thread of its own, watched (kept in the line) or left to
+// end by itself; false when no thread could be made.
+bool Run(PrinterLine* line, Job* job, bool watched) {
+    if (!watched) job->refs = 1;
     DWORD id = 0;
     const HANDLE thread = CreateThread(nullptr, 0, RunJob, job, 0, &id);
     if (thread == nullptr) {
@@ -142,133 +152,116 @@ bool RunTimed(PrinterTarget* target, Job* job) {
         Release(job);
         return false;
     }
-    LONG seen = 0;
-    ULONGLONG deadline = NowMs() + static_cast<ULONGLONG>(StallMs);
-    bool ok = false;
-    for (;;) {
-        if (WaitForSingleObject(thread, SLICE_MS) == WAIT_OBJECT_0) {
-            ok = job->ok != 0;
-            break;
-        }
-        const LONG progress = job->progress;
-        if (progress != seen) {
-            seen = progress;
-            deadline = NowMs() + static_cast<ULONGLONG>(StallMs);  // it moves: the limit starts again
-        }
-        if (TakeWaitingKey(ESC_KEY) || NowMs() >= deadline) {
-            CancelSynchronousIo(thread);
-            break;
-        }
+    if (!watched) {
+        CloseHandle(thread);
+        return true;
     }
-    CloseHandle(thread);
-    Release(job);
-    if (!ok) DeviceError(target);
-    return ok;
-}
-
-void FlushBuffer(PrinterTarget* target) {
-    if (!target->failed && target->used > 0) {
-        auto* job = new Job;
-        job->kind = Job::WRITE;
-        job->file = FileOf(target);
-        job->printer = target->printer;
-        job->data.assign(target->buffer, target->buffer + target->used);
-        RunTimed(target, job);
-    }
-    target->used = 0;
-}
-
-void PutByte(PrinterTarget* target, char ch) {
-    if (target->used == sizeof target->buffer) FlushBuffer(target);
-    target->buffer[target->used++] = ch;
-}
-
-// A raw job on the default printer.
-bool OpenSpooler(PrinterTarget* target) {
-    const Spooler& s = TheSpooler();
-    if (!s.loaded) return false;
-    DWORD size = 0;
-    s.getDefault(nullptr, &size);
-    if (size == 0) return false;
-    std::vector<wchar_t> name(size);
-    if (s.getDefault(name.data(), &size) == 0) return false;
-    HANDLE printer = nullptr;
-    if (s.open(name.data(), &printer, nullptr) == 0 || printer == nullptr) return false;
-    wchar_t docName[] = L"radlot";
-    wchar_t dataType[] = L"RAW";
-    DOC_INFO_1W doc{docName, nullptr, dataType};
-    if (s.startDoc(printer, 1, reinterpret_cast<BYTE*>(&doc)) == 0) {
-        s.close(printer);
-        return false;
-    }
-    if (s.startPage(printer) == 0) {
-        s.endDoc(printer);
-        s.close(printer);
-        return false;
-    }
-    target->printer = printer;
+    line->job = job;
+    line->thread = thread;
+    line->seen = 0;
     return true;
+}
+
+bool Done(const PrinterLine* line) { return WaitForSingleObject(line->thread, 0) == WAIT_OBJECT_0; }
+
+// Lets the watched job go: true when it ended well.
+bool Forget(PrinterLine* line) {
+    if (line->job == nullptr) return true;
+    const bool ok = Done(line) && line->job->ok != 0;
+    CloseHandle(line->thread);
+    Release(line->job);
+    line->job = nullptr;
+    line->thread = nullptr;
+    return ok;
 }
 
 }  // namespace
 
-PrinterTarget* OpenPrinterTarget() {
-    auto* target = new PrinterTarget;
-    const wchar_t* wide = _wgetenv(L"RADLOT_PRINTER");
-    bool opened = false;
-    if (wide != nullptr && wide[0] == L'|') {
-        opened = false;  // commands are a feature of the POSIX systems' shell
-    } else if (wide != nullptr && wide[0] != L'\0') {
-        opened = files::OpenAppend(files::Narrow(wide).c_str(), target->fd) == files::DONE;
-    } else {
-        opened = OpenSpooler(target);
-    }
-    if (!opened) DeviceError(target);
-    return target;
+PrinterLine* PrinterFileLine(int fd) {
+    auto* line = new PrinterLine;
+    line->fd = fd;
+    return line;
 }
 
-bool WritePrinterTarget(PrinterTarget* target, const char* data, size_t n) {
-    if (target == nullptr) return false;
-    for (size_t i = 0; i < n && !target->failed; ++i) {
-        if (data[i] == '\n') PutByte(target, '\r');
-        PutByte(target, data[i]);
-    }
-    return true;
+PrinterLine* StartPrinterCommand(const char* command) {
+    // Commands are a feature of the POSIX systems' shell.
+    if (command != nullptr) return nullptr;
+    const HANDLE printer = OpenSpooler();
+    if (printer == nullptr) return nullptr;
+    auto* line = new PrinterLine;
+    line->printer = printer;
+    return line;
 }
 
-void ClosePrinterTarget(PrinterTarget* target) {
-    if (target == nullptr) return;
-    FlushBuffer(target);
-    if (target->fd >= 0 || target->printer != nullptr) {
+long WritePrinterSome(PrinterLine* line, const char* data, size_t n) {
+    if (line->job == nullptr) {
         auto* job = new Job;
-        job->kind = Job::FINISH;
-        if (target->fd >= 0) {
-            // The descriptor's handle goes to the job; the descriptor itself is
-            // let go of without closing it twice.
-            DuplicateHandle(GetCurrentProcess(), FileOf(target), GetCurrentProcess(), &job->file, 0, FALSE,
-                            DUPLICATE_SAME_ACCESS);
-            _close(target->fd);
-            target->fd = -1;
-        }
-        job->printer = target->printer;
-        target->printer = nullptr;
-        if (job->file == INVALID_HANDLE_VALUE && job->printer == nullptr) {
-            delete job;
-            DeviceError(target);
-        } else if (target->failed) {
-            // Given up already: closed without waiting.
-            job->refs = 1;
-            DWORD id = 0;
-            const HANDLE thread = CreateThread(nullptr, 0, RunJob, job, 0, &id);
-            if (thread != nullptr) CloseHandle(thread);
-        } else {
-            RunTimed(target, job);
-        }
+        job->kind = Job::WRITE;
+        job->file = FileOf(line);
+        job->printer = line->printer;
+        job->data.assign(data, data + n);
+        return Run(line, job, true) ? 0 : -1;
     }
-    delete target;
+    // The bytes taken since the last look; a write that has failed, or has
+    // ended without taking them all, is a failure.
+    const bool done = Done(line);
+    const LONG progress = line->job->progress;
+    const long taken = progress - line->seen;
+    line->seen = progress;
+    if (done) {
+        const bool whole = line->job->ok != 0;
+        Forget(line);
+        if (!whole) return -1;
+    }
+    return taken;
 }
 
-void SetPrinterStallLimit(int milliseconds) { StallMs = milliseconds < 1 ? 1 : milliseconds; }
-int PrinterStallLimit() { return StallMs; }
+void WaitPrinterWritable(PrinterLine* line, int ms) {
+    if (line->thread != nullptr)
+        WaitForSingleObject(line->thread, static_cast<DWORD>(ms));
+    else
+        Sleep(static_cast<DWORD>(ms));
+}
 
-}  // namespace con
+bool EndPrinterInput(PrinterLine* line, bool givenUp) {
+    if (line->job != nullptr) {
+        // A write given up on.
+        CancelSynchronousIo(line->thread);
+        Forget(line);
+    }
+    if (line->fd < 0 && line->printer == nullptr) return true;
+    auto* job = new Job;
+    job->kind = Job::FINISH;
+    if (line->fd >= 0) {
+        // The descriptor's handle goes to the job; the descriptor itself is
+        // let go of without closing it twice.
+        DuplicateHandle(GetCurrentProcess(), FileOf(line), GetCurrentProcess(), &job->file, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        _close(line->fd);
+        line->fd = -1;
+    }
+    job->printer = line->printer;
+    line->printer = nullptr;
+    if (job->file == INVALID_HANDLE_VALUE && job->printer == nullptr) {
+        delete job;
+        return false;
+    }
+    // Given up already: closed without waiting.
+    return Run(line, job, !givenUp);
+}
+
+bool PrinterEnded(PrinterLine* line) { return line->thread == nullptr || Done(line); }
+
+void WaitPrinterEnd(PrinterLine* line, int ms) { WaitPrinterWritable(line, ms); }
+
+void StopPrinter(PrinterLine* line) {
+    if (line->thread != nullptr) CancelSynchronousIo(line->thread);
+}
+
+bool ClosePrinterLine(PrinterLine* line) {
+    const bool ok = Forget(line);
+    delete line;
+    return ok;
+}
+
+}  // namespace os

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/os.h"
 #include "platform/process.h"
 #include "platform/windows/wide.h"
 
@@ -16,70 +17,11 @@ namespace {
 
 UINT StartOutputCp = 0;
 
-// The command line split as the C runtime splits it: blanks separate the
-// arguments outside double quotes; 2n backslashes before a quote are n and
-// the quote opens or closes, 2n + 1 are n and a quote taken as it is; other
-// backslashes are themselves. The program's own name ends at its first blank
-// or its closing quote. (Parsed here: the shell's parser would load the
-// window libraries, and with them the console would no longer tell the
-// program of a log-off or a shutdown.)
-std::vector<std::wstring> SplitCommandLine(const wchar_t* line) {
-    std::vector<std::wstring> args;
-    const wchar_t* p = line;
-    std::wstring arg;
-    bool quoted = false;
-    while (*p != L'\0' && (quoted || (*p != L' ' && *p != L'\t'))) {
-        if (*p == L'"')
-            quoted = !quoted;
-        else
-            arg += *p;
-        ++p;
-    }
-    args.push_back(arg);
-    for (;;) {
-        while (*p == L' ' || *p == L'\t') ++p;
-        if (*p == L'\0') break;
-        arg.clear();
-        quoted = false;
-        while (*p != L'\0' && (quoted || (*p != L' ' && *p != L'\t'))) {
-            size_t slashes = 0;
-            while (*p == L'\\') {
-                ++slashes;
-                ++p;
-            }
-            if (*p == L'"') {
-                arg.append(slashes / 2, L'\\');
-                if (slashes % 2 == 1) {
-                    arg += L'"';
-                } else if (quoted && p[1] == L'"') {
-                    arg += L'"';  // "" inside quotes: one quote
-                    ++p;
-                } else {
-                    quoted = !quoted;
-                }
-                ++p;
-            } else {
-                arg.append(slashes, L'\\');
-                if (*p != L'\0' && (quoted || (*p != L' ' && *p != L'\t'))) arg += *p++;
-            }
-        }
-        args.push_back(arg);
-    }
-    return args;
-}
-
 void GiveCodePageBack() {
     if (StartOutputCp != 0) SetConsoleOutputCP(StartOutputCp);
 }
 
 }  // namespace
-
-std::string FolderOf(const char* path) {
-    if (path == nullptr) return std::string();
-    const std::string text = path;
-    const size_t at = text.find_last_of("/\\");
-    return at != std::string::npos ? text.substr(0, at + 1) : std::string();
-}
 
 void UseUtf8(int& argc, char**& argv) {
     // Kept for the whole run, as the arguments a program is given are.
@@ -119,3 +61,17 @@ std::string SelfPath(const char* argv0) {
 }
 
 }  // namespace con
+
+namespace os {
+
+const char* PathSeparators() { return "/\\"; }
+
+bool EnvironmentValue(const char* name, std::string& value) {
+    const std::wstring wide(name, name + std::char_traits<char>::length(name));
+    const wchar_t* v = _wgetenv(wide.c_str());
+    if (v == nullptr) return false;
+    value = files::Narrow(v);
+    return true;
+}
+
+}  // namespace os

@@ -1,15 +1,25 @@
-// Signals that would end the program: each gives the terminal back and then
-// ends the process by itself; a file-size limit only makes a write fail.
-// Every case runs in a child process, which the signal really ends.
+// Signals that would end the program (on Windows the console's ending
+// events): each keeps the last words whole, gives the terminal back and then
+// ends the process by itself; a file-size limit only makes a write fail. The
+// POSIX cases run in a child process, which the signal really ends.
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/posix/heldterminal.h"
+#else
+#include <windows.h>
+#endif
+
+#include <atomic>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/signals.h"
@@ -18,6 +28,78 @@
 #include "tests/harness.h"
 
 namespace {
+
+// ---- on every system ----
+
+int Restored = 0;
+void CountRestore() { ++Restored; }
+
+TEST(Signals, TheHeldTerminalIsGivenBackOnceAndNotAfterItWasReleased) {
+    Restored = 0;
+    con::HoldTerminal(CountRestore);
+    EXPECT_TRUE(con::RestoreHeldTerminal());
+    EXPECT_FALSE(con::RestoreHeldTerminal());  // once, whoever comes first
+    EXPECT_EQ(Restored, 1);
+    con::HoldTerminal(CountRestore);
+    con::ReleaseTerminal();  // given back the normal way
+    EXPECT_FALSE(con::RestoreHeldTerminal());
+    EXPECT_EQ(Restored, 1);
+}
+
+int HookRuns = 0;
+con::LastWords CountedWords() {
+    ++HookRuns;
+    return con::LastWords{"kept\n", "Sparat"};
+}
+
+TEST(LastWords, TheHookRunsOnceAndItsWordsAreAnsweredAgain) {
+    HookRuns = 0;
+    con::SetLastWordsHook(CountedWords);
+    for (int i = 0; i < 2; ++i) {
+        const con::LastWords words = con::KeepBeforeEnd();
+        ASSERT_NE(words.message, nullptr);
+        EXPECT_STREQ(words.message, "kept\n");
+        EXPECT_STREQ(words.screenText, "Sparat");
+    }
+    EXPECT_EQ(HookRuns, 1);
+    con::SetLastWordsHook(nullptr);  // a new hook starts afresh
+    EXPECT_EQ(con::KeepBeforeEnd().message, nullptr);
+}
+
+#ifdef _WIN32
+
+// The console's ending event comes on a thread of its own and takes the hold
+// before it acts. Here it comes while the last words are being kept on the
+// main thread (the recovery file half written): it must wait for them, and
+// then find them whole.
+std::atomic<bool> WordsKept{false};
+std::atomic<bool> EventWaited{false};
+std::atomic<bool> EventFoundWords{false};
+std::thread EventThread;
+
+con::LastWords SlowLastWords() {
+    EventThread = std::thread([] {
+        const con::SignalsHeldBack held;  // as the event's handler does first
+        EventWaited.store(WordsKept.load());
+        const con::LastWords words = con::KeepBeforeEnd();
+        EventFoundWords.store(words.message != nullptr && std::strcmp(words.message, "kept\n") == 0);
+    });
+    Sleep(300);
+    WordsKept.store(true);
+    return con::LastWords{"kept\n", nullptr};
+}
+
+TEST(LastWords, AnEndingFromOutsideWaitsForTheWordsAndFindsThem) {
+    con::SetLastWordsHook(SlowLastWords);
+    const con::LastWords words = con::KeepBeforeEnd();
+    EventThread.join();
+    con::SetLastWordsHook(nullptr);
+    ASSERT_NE(words.message, nullptr);
+    EXPECT_TRUE(EventWaited.load()) << "the event acted while the last words were being kept";
+    EXPECT_TRUE(EventFoundWords.load()) << "the event found no last words";
+}
+
+#else
 
 constexpr char RESET[] = "\x1b[?1049l\x1b[?25h";
 
@@ -48,6 +130,55 @@ Outcome InChild(F&& body) {
 }
 
 void HoldPipe(int fd) { con::HoldTerminal(fd, termios{}, RESET, sizeof RESET - 1); }
+
+// A signal from outside while the last words are being kept (the recovery
+// file half written) waits for them: the hook runs to its end, and the
+// signal then finds the words whole, tells them and ends the process.
+int HookFd = -1;
+con::LastWords WordsInterrupted() {
+    const char begun[] = "begun ";
+    const char whole[] = "whole ";
+    if (write(HookFd, begun, sizeof begun - 1) < 0) _exit(9);
+    kill(getpid(), SIGTERM);
+    if (write(HookFd, whole, sizeof whole - 1) < 0) _exit(9);
+    return con::LastWords{"kept\n", nullptr};
+}
+
+TEST(LastWords, AnEndingFromOutsideWaitsForTheWordsAndFindsThem) {
+    const Outcome out = InChild([](int fd) {
+        dup2(fd, 2);  // the words go to standard error
+        HookFd = fd;
+        con::InstallSignalHandlers();
+        HoldPipe(fd);
+        con::SetLastWordsHook(WordsInterrupted);
+        con::KeepBeforeEnd();
+        _exit(3);  // the signal did not end the process
+    });
+    ASSERT_TRUE(WIFSIGNALED(out.status)) << "exit status " << WEXITSTATUS(out.status);
+    EXPECT_EQ(WTERMSIG(out.status), SIGTERM);
+    EXPECT_EQ(out.output, std::string("begun whole ") + RESET + "kept\n");
+}
+
+// Held back while one hold lives, however deep: the signal acts when the
+// outermost ends.
+TEST(Signals, HeldBackUntilTheOutermostHoldEnds) {
+    const Outcome out = InChild([](int fd) {
+        con::InstallSignalHandlers();
+        HoldPipe(fd);
+        {
+            const con::SignalsHeldBack outer;
+            {
+                const con::SignalsHeldBack inner;
+                raise(SIGTERM);
+            }
+            if (write(fd, "held ", 5) != 5) _exit(4);
+        }
+        _exit(3);
+    });
+    ASSERT_TRUE(WIFSIGNALED(out.status)) << "exit status " << WEXITSTATUS(out.status);
+    EXPECT_EQ(WTERMSIG(out.status), SIGTERM);
+    EXPECT_EQ(out.output, std::string("held ") + RESET);
+}
 
 TEST(Signals, EveryEndingSignalGivesTheTerminalBackAndEndsByItself) {
     std::vector<int> signals = {SIGTERM,   SIGHUP,  SIGINT,   SIGQUIT,      SIGUSR1, SIGUSR2, SIGALRM,
@@ -144,5 +275,7 @@ TEST_F(FileSizeLimit, SavePastTheLimitIsAWriteError) {
     for (const auto& e : std::filesystem::directory_iterator(Dir())) names.insert(e.path().filename().string());
     EXPECT_EQ(names, std::set<std::string>{"play1.pl1"});
 }
+
+#endif
 
 }  // namespace
