@@ -212,4 +212,8 @@ bool ClosePrinterLine(PrinterLine* line);
 
 // ---- the console ----
 
+// The console is an object of each system's, as each keeps a state of its
+// own (a curses screen, the console's handles) and the tests record one:
+// os::ConsoleDevice, in consoledevice.h.
+
 }  // namespace os
