@@ -36,3 +36,23 @@ foreach(f data/rtable.7 data/rtable.8 data/rtable.9 data/rtable.10 data/rtable.1
 endforeach()
 target_link_options(radlot_web PRIVATE ${RADLOT_WEB_LINK})
 set_property(TARGET radlot_web APPEND PROPERTY LINK_DEPENDS ${RADLOT_WEB_SHELL} ${RADLOT_WEB_SCRIPT} ${RADLOT_WEB_DEPENDS})
+
+# The contract suite of the file layer and the printer (tests/platform/), as
+# far as it holds in the browser, built for node over the page's own file
+# system (MEMFS, which web/page.js keeps in the browser's storage) and run by
+# ctest here: scripts/web test. The cases that need what a page has not
+# (other processes, signals, named pipes, locks) say why they are skipped.
+if(RADLOT_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  enable_testing()
+  add_executable(radlot_contract_web tests/platform/files_test.cpp tests/platform/filelock_test.cpp
+    tests/platform/printer_test.cpp tests/platform/process_test.cpp tests/web/contract_main.cpp)
+  target_include_directories(radlot_contract_web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(radlot_contract_web PRIVATE radlot_platform GTest::gtest)
+  target_link_options(radlot_contract_web PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+  set_target_properties(radlot_contract_web PROPERTIES SUFFIX .js)
+  add_test(NAME web_contract COMMAND node $<TARGET_FILE:radlot_contract_web>)
+endif()

@@ -36,6 +36,9 @@ namespace fs = std::filesystem;
 class WriteLockTest : public ::testing::Test {
 public:
     void SetUp() override {
+#ifdef __EMSCRIPTEN__
+        GTEST_SKIP() << "the page is the only writer of its files and takes no lock (WriteLockInThePage)";
+#endif
         dir_ = fs::temp_directory_path() / ("radlot-lock-" + std::to_string(std::random_device{}()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -150,6 +153,22 @@ TEST_F(WriteLockTest, AFolderInTheLockFilesPlaceIsLockedInstead) {
     }
     EXPECT_TRUE(fs::is_empty(lock_));
 }
+
+#ifdef __EMSCRIPTEN__
+// The page is the only writer of its files (its tabs settle their saves
+// between themselves): every writer has its turn at once, and no lock file
+// is made in the user's folder.
+TEST(WriteLockInThePage, EveryWriterHasItsTurnAtOnceAndNoLockFileIsMade) {
+    const fs::path lock = fs::temp_directory_path() / "radlot-page.lock";
+    files::WriteLock first(lock.c_str(), 0);
+    const files::WriteLock second(lock.c_str(), 0);
+    EXPECT_EQ(first.State(), files::LOCK_HELD);
+    EXPECT_EQ(second.State(), files::LOCK_HELD);
+    EXPECT_FALSE(fs::exists(lock));
+    first.Release();
+    EXPECT_FALSE(first.Held());
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(WriteLockTest, AWaitingWriterGetsTheLockWhenTheHolderLetsGo) {

@@ -88,8 +88,10 @@ TEST_F(FileKinds, APipeADeviceOrAFolderCannotBeOpenedAndOnlyNothingIsMissing) {
     const Case cases[] = {
         {"nothing", [] {}, files::MISSING, ENOENT},
 #ifndef _WIN32
+#ifndef __EMSCRIPTEN__  // the page's file system has no named pipes
         {"a named pipe", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }, files::CANNOT_OPEN, EACCES},
-        {"a link to a device", [&] { fs::create_symlink("/dev/zero", name); }, files::CANNOT_OPEN, EACCES},
+#endif
+        {"a link to a device", [&] { fs::create_symlink("/dev/urandom", name); }, files::CANNOT_OPEN, EACCES},
 #endif
         {"a folder", [&] { fs::create_directory(dir_ / "rtable.7"); }, files::CANNOT_OPEN, EISDIR},
     };

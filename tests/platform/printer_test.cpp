@@ -123,15 +123,25 @@ TEST_F(Printer, AFileIsAppendedToWithCrLf) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\r\ntwo\r\nthree\r\r\n");
 }
 
-TEST_F(Printer, ATargetThatCannotBeOpenedIsOneDeviceError) {
-    SetTarget(dir_ / "no such folder" / "kuponger.prn");
-    Print(std::string(2000, 'x'));
-    EXPECT_EQ(errors_, 1);
+// A file that cannot be opened, or a command that fails (or that cannot be
+// started at all, where no command can: on Windows and in the browser).
+TEST_F(Printer, ATargetThatCannotBeOpenedOrACommandThatFailsIsOneDeviceError) {
+    const fs::path targets[] = {dir_ / "no such folder" / "kuponger.prn", "|cat >/dev/null; exit 3"};
+    for (const fs::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        SetTarget(target);
+        errors_ = 0;
+        Print(std::string(2000, 'x'));
+        EXPECT_EQ(errors_, 1);
+    }
 }
 
 // Given up once, not held: after the stall limit, or at once on ESC (the
 // limit then far too long to end the wait), a key typed before ESC kept.
 TEST_F(Printer, ADeviceThatTakesNothingFailsAfterTheStallLimitOrAtEsc) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the page's file system has no named pipe, nor any device that stalls";
+#endif
     struct Case {
         const char* what;
         int stallMs;

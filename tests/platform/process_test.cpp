@@ -71,6 +71,9 @@ TEST(WindowsCommandLine, SplitAsTheCRuntimeSplitsIt) {
 #ifndef _WIN32
 
 TEST(SelfPath, WithoutTheSystemsLinkTheProgramIsFoundByItsPathOrWhereItWasInstalled) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the page has no /proc, and knows its program's folder without looking";
+#endif
     char pattern[] = "/tmp/radlot-self-XXXXXX";
     const fs::path dir = fs::canonical(mkdtemp(pattern));
     const fs::path program = dir / "lib" / "radlot" / "radlot";
