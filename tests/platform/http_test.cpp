@@ -45,8 +45,11 @@ TEST_F(HttpGet, TheBodyComesWholeAndUnchangedAlsoThroughARedirect) {
 
 TEST_F(HttpGet, EachFailureIsNamedByItsKind) {
     TheServer.Put("some/file", std::string(200, 'x'));
+    // The drip sends one byte a second: it meets a short whole-request limit.
+    // The other cases keep the usual limits, so that a busy machine cannot
+    // turn their failure into a timeout.
     http::Limits quick;
-    quick.totalMs = 1500;  // the drip sends one byte a second
+    quick.totalMs = 1500;
     const std::string https = "https://127.0.0.1:" + std::to_string(TheServer.port) + "/ok/some/file";
     struct Case {
         std::string url;
@@ -66,7 +69,7 @@ TEST_F(HttpGet, EachFailureIsNamedByItsKind) {
         {https, http::Failure::TLS, "the secure connection (TLS) failed"},
     };
     for (const Case& c : cases) {
-        const http::Response r = http::Get(c.url, quick);
+        const http::Response r = http::Get(c.url, c.failure == http::Failure::TIMEOUT ? quick : http::Limits{});
         EXPECT_EQ(r.failure, c.failure) << c.url << ": " << r.reason;
         EXPECT_EQ(r.reason.rfind(c.reason, 0), 0u) << c.url << ": " << r.reason;
         EXPECT_EQ(r.reason.find('\n'), std::string::npos) << r.reason;
