@@ -167,13 +167,10 @@ void KeepOwner(os::File file, const os::Info& old) {
     if (!os::SetOwner(file, old.owner, old.group)) os::SetOwner(file, static_cast<uint32_t>(-1), old.group);
 }
 
-// Where the names of a folder end: '/', and on Windows '\\' as well.
-constexpr const char* SEPARATORS = FOLDER_SEPARATOR == '/' ? "/" : "/\\";
-
 // The folder of a path (with its separator, or "" for the current one) and
 // the name after it.
 void SplitPath(const std::string& path, std::string& folder, std::string& base) {
-    const size_t slash = path.find_last_of(SEPARATORS);
+    const size_t slash = path.find_last_of(FOLDER_SEPARATORS);
     folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     base = slash == std::string::npos ? path : path.substr(slash + 1);
 }

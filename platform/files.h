@@ -270,6 +270,9 @@ constexpr char FOLDER_SEPARATOR = '\\';
 #else
 constexpr char FOLDER_SEPARATOR = '/';
 #endif
+// Every character that ends a folder's name in a path: '/', and on Windows
+// '\\' as well.
+constexpr const char* FOLDER_SEPARATORS = FOLDER_SEPARATOR == '/' ? "/" : "/\\";
 
 // ---- for the tests ----
 

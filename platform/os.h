@@ -173,8 +173,6 @@ long WriteRawSome(int fd, const char* p, size_t n);
 
 // ---- the printer and other processes ----
 
-// The characters that end a folder's name in a path ("/", on Windows "\\" too).
-const char* PathSeparators();
 // The value of an environment variable, as UTF-8; false when it is not set.
 bool EnvironmentValue(const char* name, std::string& value);
 

@@ -44,8 +44,6 @@ std::string SelfPath(const char* argv0) {
 
 namespace os {
 
-const char* PathSeparators() { return "/"; }
-
 bool EnvironmentValue(const char* name, std::string& value) {
     const char* v = std::getenv(name);
     if (v == nullptr) return false;

@@ -64,8 +64,6 @@ std::string SelfPath(const char* argv0) {
 
 namespace os {
 
-const char* PathSeparators() { return "/\\"; }
-
 bool EnvironmentValue(const char* name, std::string& value) {
     const std::wstring wide(name, name + std::char_traits<char>::length(name));
     const wchar_t* v = _wgetenv(wide.c_str());
